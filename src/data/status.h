@@ -1,0 +1,70 @@
+// The status records of the hero, the six enemies and the five skills, and
+// the text files they are read from. The hero's record can be written back.
+#pragma once
+
+#include <cstdint>
+
+struct HeroStatus {
+  char name[30];       // Shift_JIS, at most 29 bytes and a zero byte; only loaded and saved
+  int16_t hp_max;      // maximum hit points
+  uint16_t attack;     // factor of the hero's damage
+  uint16_t defense;    // divisor of the enemy's damage
+  uint16_t stat4;      // only in the next-level sum and in growth
+  uint16_t stat5;      // enters the enemy's damage with defense
+  uint16_t speed;      // decides the turn order
+  uint32_t next_exp;   // exp must exceed it for a level-up
+  uint32_t exp;        // experience since the last level-up
+  uint16_t level;      // jitter ranges, next threshold, growth
+  uint16_t extra[15];  // only loaded and saved
+  uint16_t map_x;      // column of the hero's token on the field map
+  uint16_t map_y;      // row of the hero's token on the field map
+};
+
+struct EnemyStatus {
+  char name[20];         // Shift_JIS, at most 19 bytes; attack message and name banner
+  uint16_t name_layout;  // picks the name's column in the banner
+  char glyph[4];         // one double-byte character, the enemy's picture
+  int16_t spare_a;       // read and kept, used by nothing
+  int16_t group_size;    // glyphs shown in the Enemy View, 1 to 7
+  int16_t hp;            // current hit points
+  uint16_t attack;       // factor of the enemy's damage
+  uint16_t defense;      // divisor of the hero's damage
+  uint16_t stat4;        // term of the experience award
+  uint16_t stat5;        // enters the hero's damage with defense
+  uint16_t speed;        // decides the turn order
+  int16_t spare_b;       // read and kept, used by nothing
+  uint16_t map_x;        // column of the enemy's glyph on the field map
+  uint16_t map_y;        // row of the enemy's glyph on the field map
+};
+
+struct SkillInfo {
+  char name[20];       // Shift_JIS, at most 19 bytes; only loaded
+  int16_t spare;       // read and kept, used by nothing
+  uint16_t power_mul;  // multiplies the attacker's attack
+  uint16_t power_add;  // added to that product
+};
+
+enum EnemyKind { kPawn, kKnight, kBishop, kRook, kQueen, kKing, kEnemyKinds };
+enum SkillKind { kSwordCut, kFlame, kBigRevolveSword, kHellFlame, kAbsoluteObedience, kSkillKinds };
+
+extern HeroStatus hero;                   // from "Hero_Status_Info.txt"
+extern EnemyStatus enemies[kEnemyKinds];  // Pawn, Knight, Bishop, Rook, Queen, King
+extern SkillInfo skills[kSkillKinds];     // SwordCut, Flame, BigRevolveSword, HellFlame, AbsoluteObedience
+
+extern const char* const kHeroFile;
+extern const char* const kEnemyFiles[kEnemyKinds];
+extern const char* const kSkillFiles[kSkillKinds];
+
+// Each returns 1 when its file (all of its files) could be opened, else 0.
+// A file that ends early or holds a non-number where a number belongs still
+// loads: the fields it did not reach keep their values.
+int LoadHeroStatus();
+int LoadEnemyStatus(EnemyStatus& enemy, const char* file_name);
+int LoadAllEnemies();
+int LoadSkill(SkillInfo& skill, const char* file_name);
+int LoadAllSkills();
+
+// Writes the hero's record to its file through a new file beside it that
+// replaces the old one only once it is whole. 0 when that fails (the old file
+// stays) or when the name is empty (such a file could not be read back).
+int SaveHeroStatus();

@@ -1,0 +1,94 @@
+#include "flow/battle.h"
+
+#include <cstdlib>
+
+#include "common/wrap.h"
+#include "data/status.h"
+#include "platform/console.h"
+#include "rules/formulas.h"
+#include "rules/random.h"
+#include "screen/writer.h"
+
+int32_t current_hp = 0;
+
+int HeroTurn() {
+  ConsoleReadChar();  // the character itself is not looked at: Enter strikes
+  HeroStatus& h = hero;
+  EnemyStatus& pawn = enemies[kPawn];
+  uint16_t damage = HeroAttackDamage(h, pawn, skills[kSwordCut]);
+  WriteFormatted("相手に %u のダメージ!!\n\n", static_cast<unsigned>(damage));
+  pawn.hp = ToSigned16(static_cast<uint32_t>(pawn.hp - damage));
+  if (pawn.hp >= 0) return 0;
+
+  WriteFormatted("相手を倒しました。\n");
+  uint32_t before = h.exp;
+  AwardExperience(h, pawn);
+  WriteFormatted("経験値 %u を獲得しました。\n", static_cast<unsigned>((h.exp - before) & 0xFFFFu));
+  if (h.exp > h.next_exp) {
+    // At level 65535 the level stays; growth then divides by 65535.
+    if (h.level < 65535) ++h.level;
+    GrowStats(h);
+    h.exp = 0;
+    ComputeNextExp(h);
+    WriteFormatted("主人公がレベルアップしました。\n");
+    WriteFormatted("レベル : %u", static_cast<unsigned>(h.level));
+  }
+  current_hp = h.hp_max;
+  return 1;
+}
+
+int EnemyTurn() {
+  EnemyStatus& pawn = enemies[kPawn];
+  WriteFormatted("敵 %s の攻撃\n\n", pawn.name);
+  uint16_t damage = EnemyAttackDamage(hero, pawn, skills[kSwordCut]);
+  WriteFormatted("主人公に %u のダメージ!!\n", static_cast<unsigned>(damage));
+  current_hp = Sub32(current_hp, damage);
+  if (current_hp >= 0) {
+    WriteFormatted("残りのHP = %d\n\n", static_cast<int>(current_hp));
+    return 0;
+  }
+  WriteFormatted("残りのHP = 0\n");
+  WriteFormatted("主人公の負けです。\n");
+  return 1;
+}
+
+void ShowStartupFailure() {
+  WriteLine("ファイルが存在しないため情報の初期化に失敗しました。");
+  WriteLine("ファイルが実行ファイルと同じディレクトリ内にあるか確認してください。");
+  WriteLine("ファイルが見つからない場合はもう一度ダウンロードしてください。");
+  WriteLine(" 30 秒後に強制終了しますので手動で閉じないでください。");
+  int64_t end = ConsoleNowSeconds() + 30;
+  // Sleep through all but the last second in one go, then in short steps so
+  // that the end comes soon after the clock turns.
+  for (int64_t now = ConsoleNowSeconds(); now < end; now = ConsoleNowSeconds()) {
+    int64_t left = end - now;
+    ConsoleSleep(left > 1 ? static_cast<int>((left - 1) * 1000) : 50);
+  }
+}
+
+void StartupFailure() {
+  ShowStartupFailure();
+  exit(-1);
+}
+
+void DrawBattleScreen() {}
+
+int RunBattleProgram() {
+  if (!LoadHeroStatus()) StartupFailure();
+  if (!LoadAllEnemies()) StartupFailure();
+  if (!LoadAllSkills()) StartupFailure();
+  current_hp = hero.hp_max;
+  SeedRandom(static_cast<uint32_t>(static_cast<uint64_t>(ConsoleNowSeconds()) & 0xFFFFFFFFu));
+  DrawBattleScreen();
+  for (;;) {
+    bool hero_first = hero.speed > enemies[kPawn].speed;
+    if (hero_first) {
+      if (HeroTurn() || EnemyTurn()) break;
+    } else {
+      if (EnemyTurn() || HeroTurn()) break;
+    }
+  }
+  WriteFormatted("処理を続けるにはENTER\n");
+  ConsoleReadChar();
+  return 0;
+}

@@ -1,0 +1,25 @@
+// The program's entry and the battle: the hero against the Pawn, both with
+// SwordCut, the faster side first in every round, until one side is beaten.
+#pragma once
+
+#include <cstdint>
+
+extern int32_t current_hp;  // the hero's current hit points
+
+// 1 when the Pawn is beaten, else 0.
+int HeroTurn();
+// 1 when the hero is beaten, else 0.
+int EnemyTurn();
+
+// The four start-up failure lines and the wait until the whole-second clock
+// has moved on by 30; then the process ends with status -1.
+[[noreturn]] void StartupFailure();
+// StartupFailure without the end of the process.
+void ShowStartupFailure();
+
+// Draws the whole battle screen; the cursor is left just after the banner.
+void DrawBattleScreen();
+
+// The battle program: loads the data files, draws the screen, runs the
+// rounds and the closing prompt; returns the exit status, 0.
+int RunBattleProgram();

@@ -1,0 +1,5 @@
+// The battle program. It takes no arguments and reads only its data files,
+// by bare name in the working directory.
+#include "flow/battle.h"
+
+int main() { return RunBattleProgram(); }

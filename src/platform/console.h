@@ -1,0 +1,29 @@
+// The console seam: one record of function pointers is the back end that the
+// game talks to (the terminal, or the in-memory console of the tests). Game
+// code calls only the wrapper procedures below.
+#pragma once
+
+#include <cstdint>
+
+struct ConsoleBackend {
+  void (*write_bytes)(const char* bytes, int count);  // Shift_JIS bytes, shown at the cursor at once
+  void (*place_cursor)(int column, int row);          // 0-based; never called with a negative value
+  void (*begin_screen)();                             // empty the screen and home the cursor
+  void (*sleep_ms)(int ms);                           // pause for at least ms milliseconds
+  int (*read_char)();                                 // line-buffered input: one byte, or -1 at its end
+  int (*key_waiting)();                               // 1 when a key code can be read without waiting
+  int (*read_key)();                                  // one key code, no echo; waits for one
+  int64_t (*now_seconds)();                           // calendar time in whole seconds
+};
+
+// The back end in use; the terminal's unless a test installs another.
+void UseConsoleBackend(const ConsoleBackend* backend);
+
+void ConsoleWrite(const char* bytes, int count);
+void ConsolePlaceCursor(int column, int row);
+void ConsoleBeginScreen();
+void ConsoleSleep(int ms);
+int ConsoleReadChar();
+int ConsoleKeyWaiting();
+int ConsoleReadKey();
+int64_t ConsoleNowSeconds();

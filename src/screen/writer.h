@@ -1,0 +1,13 @@
+// The console writer: the three operations that all drawing and all messages
+// go through. Each write reaches the console at once.
+#pragma once
+
+// Places the cursor at a 0-based column and row. A negative column or row is
+// rejected: the cursor stays where it was and the result is 0; otherwise 1.
+int PlaceCursor(int column, int row);
+
+// Writes the formatted text with no line break added.
+void WriteFormatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Writes the text followed by one line break.
+void WriteLine(const char* text);

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# The built program in a directory without data files: the four lines, a real
+# wait of 30 seconds on the whole-second clock, and exit status 255 (-1).
+set -u
+program=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+start=$(date +%s)
+"$program" </dev/null >out.txt 2>err.txt
+status=$?
+end=$(date +%s)
+expected=$'ファイルが存在しないため情報の初期化に失敗しました。\nファイルが実行ファイルと同じディレクトリ内にあるか確認してください。\nファイルが見つからない場合はもう一度ダウンロードしてください。\n 30 秒後に強制終了しますので手動で閉じないでください。'
+fail=0
+[ "$status" -eq 255 ] || { echo "exit status $status, expected 255"; fail=1; }
+[ "$(cat out.txt)" = "$expected" ] || { echo "output differs:"; cat out.txt; fail=1; }
+[ ! -s err.txt ] || { echo "unexpected stderr:"; cat err.txt; fail=1; }
+elapsed=$((end - start))
+if [ "$elapsed" -lt 29 ] || [ "$elapsed" -gt 32 ]; then
+  echo "waited $elapsed s, expected 30"
+  fail=1
+fi
+exit $fail

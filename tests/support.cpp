@@ -1,0 +1,79 @@
+#include "support.h"
+
+#include <dirent.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/memory_console.h"
+
+void UseMemoryConsole(int rows, long long clock_ms) {
+  ResetMemoryConsole(rows, clock_ms);
+  UseConsoleBackend(&MemoryBackend());
+}
+
+std::string TextAt(int column, int row, int width) {
+  std::string text;
+  for (int c = column; c < column + width && c < kMemoryColumns; ++c) {
+    const MemoryCell& cell = memory_console.cells[row][c];
+    if (cell.kind == kCellContinuation) continue;
+    text += static_cast<char>(cell.bytes[0]);
+    if (cell.kind == kCellWide) text += static_cast<char>(cell.bytes[1]);
+  }
+  return text;
+}
+
+std::string RowText(int row) {
+  std::string text = TextAt(0, row, kMemoryColumns);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+std::string ScreenText() {
+  std::string text;
+  for (int r = 0; r < memory_console.rows; ++r) text += RowText(r) + "\n";
+  while (text.size() >= 2 && text[text.size() - 1] == '\n' && text[text.size() - 2] == '\n')
+    text.pop_back();
+  return text;
+}
+
+ScratchDir::ScratchDir() {
+  char cwd[4096];
+  if (getcwd(cwd, sizeof cwd) != nullptr) old_ = cwd;
+  char pattern[] = "/tmp/game_test_XXXXXX";
+  path_ = mkdtemp(pattern);
+  if (chdir(path_.c_str()) != 0) abort();
+}
+
+ScratchDir::~ScratchDir() {
+  if (chdir(old_.c_str()) != 0) abort();
+  std::string command = "rm -rf '" + path_ + "'";
+  if (system(command.c_str()) != 0) abort();
+}
+
+void ScratchDir::Write(const std::string& name, const std::string& bytes) const {
+  std::ofstream(path_ + "/" + name, std::ios::binary) << bytes;
+}
+
+std::string ScratchDir::Read(const std::string& name) const {
+  std::ifstream in(path_ + "/" + name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void ScratchDir::CopyGameData() const {
+  DIR* dir = opendir(GAMEDATA_DIR);
+  if (dir == nullptr) abort();
+  while (dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    std::ifstream in(std::string(GAMEDATA_DIR) + "/" + name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    Write(name, s.str());
+  }
+  closedir(dir);
+}

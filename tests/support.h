@@ -1,0 +1,32 @@
+// Test support: the in-memory console read back as text, and a scratch
+// working directory for data files.
+#pragma once
+
+#include <string>
+
+// Installs a fresh in-memory console of the given height and clock.
+void UseMemoryConsole(int rows = 60, long long clock_ms = 0);
+
+// The Shift_JIS bytes that the cells [column, column + width) of a row show;
+// a wide character counts once, where its left half stands.
+std::string TextAt(int column, int row, int width);
+std::string RowText(int row);  // the whole row, trailing blanks removed
+// Every row from the top, each followed by a line break, trailing blanks removed.
+std::string ScreenText();
+
+// A fresh empty directory made the working directory for one test; the old
+// working directory comes back and the directory goes when it ends.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  void Write(const std::string& name, const std::string& bytes) const;
+  std::string Read(const std::string& name) const;
+  // Copies every shipped data file here.
+  void CopyGameData() const;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::string old_;
+};
