@@ -177,11 +177,6 @@ class ProgramTest : public ::testing::Test {
   }
   void SetPawn(const std::string& tokens) { dir.Write("Pawn_Status_Info.txt", tokens); }
   void SetHero(const std::string& tokens) { dir.Write(kHeroFile, tokens); }
-  std::string Messages() {
-    std::string text;
-    for (int r = 10; r < memory_console.rows; ++r) text += TextAt(r == 10 ? 44 : 0, r, 80) + "|";
-    return text;
-  }
   ScratchDir dir;
 };
 

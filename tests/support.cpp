@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 #include "platform/memory_console.h"
 
 void UseMemoryConsole(int rows, long long clock_ms) {
@@ -29,6 +31,12 @@ std::string RowText(int row) {
   std::string text = TextAt(0, row, kMemoryColumns);
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
+}
+
+bool ScreenBlank() {
+  for (int r = 0; r < memory_console.rows; ++r)
+    if (!RowText(r).empty()) return false;
+  return true;
 }
 
 std::string ScreenText() {
@@ -76,4 +84,36 @@ void ScratchDir::CopyGameData() const {
     Write(name, s.str());
   }
   closedir(dir);
+}
+
+Picture::Picture(int rows) : cells_(rows, std::vector<std::string>(kMemoryColumns, " ")) {}
+
+Picture& Picture::Put(int column, int row, const std::string& sjis) {
+  std::vector<std::string>& line = cells_[row];
+  // Overwriting one half of a wide character blanks the other, as on screen.
+  auto take = [&line](int c) {
+    if (line[c].empty() && c > 0) line[c - 1] = " ";
+    if (line[c].size() == 2 && c + 1 < kMemoryColumns) line[c + 1] = " ";
+  };
+  for (size_t i = 0; i < sjis.size() && column < kMemoryColumns; ++column) {
+    unsigned char b = static_cast<unsigned char>(sjis[i]);
+    bool wide = ((b >= 0x81 && b <= 0x9F) || b >= 0xE0) && i + 1 < sjis.size();
+    take(column);
+    if (wide) take(column + 1);
+    line[column] = sjis.substr(i, wide ? 2 : 1);
+    i += wide ? 2 : 1;
+    if (wide) line[++column] = "";
+  }
+  return *this;
+}
+
+std::string Picture::Row(int row) const {
+  std::string text;
+  for (const std::string& cell : cells_[row]) text += cell;
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+void ExpectScreen(const Picture& picture, int rows) {
+  for (int r = 0; r < rows; ++r) EXPECT_EQ(RowText(r), picture.Row(r)) << "row " << r;
 }

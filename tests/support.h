@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Installs a fresh in-memory console of the given height and clock.
 void UseMemoryConsole(int rows = 60, long long clock_ms = 0);
@@ -13,6 +14,7 @@ std::string TextAt(int column, int row, int width);
 std::string RowText(int row);  // the whole row, trailing blanks removed
 // Every row from the top, each followed by a line break, trailing blanks removed.
 std::string ScreenText();
+bool ScreenBlank();  // every cell a single-byte blank
 
 // A fresh empty directory made the working directory for one test; the old
 // working directory comes back and the directory goes when it ends.
@@ -30,3 +32,19 @@ class ScratchDir {
   std::string path_;
   std::string old_;
 };
+
+// An expected picture, built by putting texts at columns and rows, read back
+// row by row in the form of RowText.
+class Picture {
+ public:
+  explicit Picture(int rows);
+  Picture& Put(int column, int row, const std::string& sjis);
+  std::string Row(int row) const;
+
+ private:
+  // Per row: per column, the bytes a cell shows ("" for a continuation).
+  std::vector<std::vector<std::string>> cells_;
+};
+
+// Expects that every row of the in-memory console equals the picture's.
+void ExpectScreen(const Picture& picture, int rows);

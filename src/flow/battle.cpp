@@ -7,6 +7,8 @@
 #include "platform/console.h"
 #include "rules/formulas.h"
 #include "rules/random.h"
+#include "screen/command_menu.h"
+#include "screen/enemy_view.h"
 #include "screen/writer.h"
 
 int32_t current_hp = 0;
@@ -71,7 +73,15 @@ void StartupFailure() {
   exit(-1);
 }
 
-void DrawBattleScreen() {}
+void DrawBattleScreen() {
+  ConsoleBeginScreen();
+  SlideInCommandBoxes();
+  DrawCommandLabels();
+  DrawEnemyViewFrame();
+  DrawEnemyGroup(enemies[kPawn], enemies[kPawn].group_size);
+  ShowTargetSelection();
+  SlideInNameBanner();
+}
 
 int RunBattleProgram() {
   if (!LoadHeroStatus()) StartupFailure();

@@ -2,7 +2,7 @@
 # The built program on the shipped data with standard input closed, empty, or
 # full of arbitrary bytes: the battle runs to its closing prompt, status 0.
 set -u
-program=$1
+program=$(realpath "$1")
 data=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -2,7 +2,7 @@
 # The built program in a directory without data files: the four lines, a real
 # wait of 30 seconds on the whole-second clock, and exit status 255 (-1).
 set -u
-program=$1
+program=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1

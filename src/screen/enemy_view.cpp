@@ -1,0 +1,104 @@
+#include "screen/enemy_view.h"
+
+#include "platform/console.h"
+#include "screen/writer.h"
+
+int16_t view_x = 23;
+
+namespace {
+
+void TextAt(int column, int row, const char* text) {
+  PlaceCursor(view_x + column, view_y + row);
+  WriteFormatted("%s", text);
+}
+
+struct GroupLine {
+  int column;          // relative to view_x
+  int row;             // relative to view_y
+  const char* format;  // one "%s" for each glyph; nullptr ends a pattern
+};
+
+// Each pattern's lines are centred on the frame's inside for a 2-column glyph.
+const GroupLine kGroups[7][3] = {
+    {{11, 3, "%s"}},
+    {{9, 3, "%s  %s"}},
+    {{9, 2, "%s  %s"}, {11, 4, "%s"}},
+    {{9, 2, "%s  %s"}, {9, 4, "%s  %s"}},
+    {{8, 2, "%s    %s"}, {11, 3, "%s"}, {8, 4, "%s    %s"}},
+    {{7, 2, "%s  %s  %s"}, {7, 4, "%s  %s  %s"}},
+    {{5, 2, "%s  %s  %s  %s"}, {7, 4, "%s  %s  %s"}},
+};
+
+const char kTargetLabel[] = "＜　対　象　の　選　択　＞";
+const char kTargetBlank[] = "                          ";  // 26 spaces
+
+}  // namespace
+
+void DrawEnemyViewFrame() {
+  TextAt(0, 0, " ___Enemy View_________");
+  for (int row = 1; row <= 5; ++row) TextAt(0, row, "|                      |");
+  TextAt(0, 6, " ￣￣￣￣￣￣￣￣￣￣￣");
+}
+
+void DrawEnemyGroup(const EnemyStatus& enemy, int16_t count) {
+  if (count < 1 || count > 7) return;
+  const char* g = enemy.glyph;
+  for (const GroupLine& line : kGroups[count - 1]) {
+    if (line.format == nullptr) break;
+    PlaceCursor(view_x + line.column, view_y + line.row);
+    WriteFormatted(line.format, g, g, g, g);  // the format takes as many as it names
+  }
+}
+
+void DrawNameBanner(const EnemyStatus& enemy) {
+  TextAt(3, 8, "＿＿＿＿＿＿＿＿＿＿");
+  TextAt(1, 9, "／　　　　  　　　　／");
+  int column = -1;
+  switch (enemy.name_layout) {
+    case 1:
+    case 2:
+    case 4:
+    case 6:
+      column = 9;  // a 6-column name
+      break;
+    case 5:
+      column = 8;  // 8 columns
+      break;
+    case 3:
+      column = 7;  // 10 columns
+      break;
+    default:
+      break;  // no name
+  }
+  if (column >= 0) TextAt(column, 9, enemy.name);
+  TextAt(1, 10, "￣￣￣￣￣￣￣￣￣￣");
+}
+
+void EraseNameBanner() {
+  TextAt(3, 8, "                    ");
+  TextAt(3, 9, "　　　　　　　　　　　　");
+  TextAt(3, 10, "　　　　　　　　　　");
+}
+
+void SlideInNameBanner() {
+  view_x = static_cast<int16_t>(view_x + 9);
+  for (int frame = 0; frame < 10; ++frame) {
+    DrawNameBanner(enemies[kPawn]);
+    ConsoleSleep(1);
+    if (frame != 9) EraseNameBanner();
+    view_x = static_cast<int16_t>(view_x - 1);
+  }
+  view_x = static_cast<int16_t>(view_x + 1);
+}
+
+void ShowTargetSelection() {
+  int column = view_x + 8;
+  PlaceCursor(column, view_y + 7);
+  for (int frame = 0; frame < 10; ++frame) {
+    WriteFormatted("%s", kTargetLabel);
+    ConsoleSleep(1);
+    WriteFormatted("%s", kTargetBlank);  // runs on right after the label
+    --column;
+    PlaceCursor(column, view_y + 7);
+  }
+}

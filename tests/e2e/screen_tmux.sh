@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The built battle program in a real terminal (tmux, 80 columns, UTF-8): the
+# screen must stand as the expected picture, rows 0 to 11; then Enter until
+# the battle ends, the closing prompt after the last message, exit status 0.
+# Arguments: the program, the shipped data folder, a folder whose files
+# replace shipped ones (or -), the expected picture.
+set -u
+program=$(realpath "$1")
+data=$2
+overlay=$3
+expected=$4
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+work=$(mktemp -d)
+socket="screen_test_$$"
+cleanup() {
+  tmux -L "$socket" kill-server 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cp "$data"/* "$work"/
+[ "$overlay" = - ] || cp "$overlay"/* "$work"/
+
+tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 40 -c "$work" \
+  "'$program'; echo \$? > '$work/status'; sleep 60"
+tmux -L "$socket" set-option -g history-limit 5000 >/dev/null
+
+capture() { tmux -L "$socket" capture-pane -p "$@" | sed 's/ *$//'; }
+
+# The screen stands once the banner's bottom line is there and nothing moves.
+previous=""
+for _ in $(seq 1 100); do
+  sleep 0.1
+  now=$(capture)
+  if [[ "$now" == *"￣￣￣￣￣￣￣￣￣￣"* ]] && [ "$now" = "$previous" ]; then break; fi
+  previous=$now
+done
+fail=0
+if ! diff <(capture | head -n 12) "$expected" >"$work/diff"; then
+  echo "the screen differs from $expected (< seen, > expected):"
+  cat "$work/diff"
+  fail=1
+fi
+
+for _ in $(seq 1 200); do
+  [ -f "$work/status" ] && break
+  tmux -L "$socket" send-keys Enter
+  sleep 0.05
+done
+sleep 0.2
+if [ ! -f "$work/status" ]; then
+  echo "the program did not end"
+  exit 1
+fi
+status=$(cat "$work/status")
+[ "$status" = 0 ] || { echo "exit status $status"; fail=1; }
+# The prompt continues right after the last message (or its level).
+text=$(capture -S -)
+last=$(printf '%s\n' "$text" | grep -n '処理を続けるにはENTER' | tail -n 1)
+if [ -z "$last" ]; then
+  echo "no closing prompt"
+  fail=1
+else
+  line=${last%%:*}
+  before=$(printf '%s\n' "$text" | sed -n "$((line - 1)),${line}p")
+  if ! printf '%s\n' "$before" | grep -qE '主人公の負けです。|を獲得しました。|^レベル : [0-9]+処理を続けるにはENTER'; then
+    echo "the closing prompt does not follow the last message:"
+    printf '%s\n' "$before"
+    fail=1
+  fi
+fi
+exit $fail
