@@ -17,6 +17,7 @@
 HeroStatus hero;
 EnemyStatus enemies[kEnemyKinds];
 SkillInfo skills[kSkillKinds];
+int32_t current_hp = 0;
 
 const char* const kHeroFile = "Hero_Status_Info.txt";
 const char* const kEnemyFiles[kEnemyKinds] = {

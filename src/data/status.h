@@ -51,6 +51,10 @@ extern HeroStatus hero;                   // from "Hero_Status_Info.txt"
 extern EnemyStatus enemies[kEnemyKinds];  // Pawn, Knight, Bishop, Rook, Queen, King
 extern SkillInfo skills[kSkillKinds];     // SwordCut, Flame, BigRevolveSword, HellFlame, AbsoluteObedience
 
+// The hero's current hit points, apart from the record: hp_max at the start
+// and after each victory, lowered by enemy blows, raised by recovery.
+extern int32_t current_hp;
+
 extern const char* const kHeroFile;
 extern const char* const kEnemyFiles[kEnemyKinds];
 extern const char* const kSkillFiles[kSkillKinds];

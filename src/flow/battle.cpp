@@ -11,8 +11,6 @@
 #include "screen/enemy_view.h"
 #include "screen/writer.h"
 
-int32_t current_hp = 0;
-
 int HeroTurn() {
   ConsoleReadChar();  // the character itself is not looked at: Enter strikes
   HeroStatus& h = hero;

@@ -4,8 +4,6 @@
 
 #include <cstdint>
 
-extern int32_t current_hp;  // the hero's current hit points
-
 // 1 when the Pawn is beaten, else 0.
 int HeroTurn();
 // 1 when the hero is beaten, else 0.
