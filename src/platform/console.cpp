@@ -20,6 +20,7 @@ void ConsolePlaceCursor(int column, int row) { Backend().place_cursor(column, ro
 void ConsoleBeginScreen() { Backend().begin_screen(); }
 void ConsoleSleep(int ms) { Backend().sleep_ms(ms); }
 int ConsoleReadChar() { return Backend().read_char(); }
+void ConsoleKeyMode(int on) { Backend().key_mode(on); }
 int ConsoleKeyWaiting() { return Backend().key_waiting(); }
 int ConsoleReadKey() { return Backend().read_key(); }
 int64_t ConsoleNowSeconds() { return Backend().now_seconds(); }

@@ -11,6 +11,7 @@ struct ConsoleBackend {
   void (*begin_screen)();                             // empty the screen and home the cursor
   void (*sleep_ms)(int ms);                           // pause for at least ms milliseconds
   int (*read_char)();                                 // line-buffered input: one byte, or -1 at its end
+  void (*key_mode)(int on);                           // 1: keys unbuffered and unechoed; 0: as before
   int (*key_waiting)();                               // 1 when a key code can be read without waiting
   int (*read_key)();                                  // one key code, no echo; waits for one
   int64_t (*now_seconds)();                           // calendar time in whole seconds
@@ -24,6 +25,7 @@ void ConsolePlaceCursor(int column, int row);
 void ConsoleBeginScreen();
 void ConsoleSleep(int ms);
 int ConsoleReadChar();
+void ConsoleKeyMode(int on);
 int ConsoleKeyWaiting();
 int ConsoleReadKey();
 int64_t ConsoleNowSeconds();

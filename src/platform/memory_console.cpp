@@ -138,6 +138,8 @@ int MemoryReadChar() {
   return -1;
 }
 
+void MemoryKeyMode(int on) { M.key_mode = on; }
+
 int MemoryKeyWaiting() {
   ++M.key_polls;
   return M.key_next < M.key_count && M.keys[M.key_next].ready_ms <= M.clock_ms;
@@ -152,9 +154,9 @@ int MemoryReadKey() {
 
 int64_t MemoryNow() { return M.clock_ms / 1000; }
 
-const ConsoleBackend memory_backend = {MemoryWrite,    MemoryPlace,      MemoryBeginScreen,
-                                       MemorySleep,    MemoryReadChar,   MemoryKeyWaiting,
-                                       MemoryReadKey,  MemoryNow};
+const ConsoleBackend memory_backend = {MemoryWrite,    MemoryPlace,   MemoryBeginScreen,
+                                       MemorySleep,    MemoryReadChar, MemoryKeyMode,
+                                       MemoryKeyWaiting, MemoryReadKey, MemoryNow};
 }  // namespace
 
 void ResetMemoryConsole(int rows, int64_t clock_ms) {
@@ -181,6 +183,7 @@ void ResetMemoryConsole(int rows, int64_t clock_ms) {
   M.key_count = 0;
   M.key_next = 0;
   M.key_polls = 0;
+  M.key_mode = 0;
 }
 
 const ConsoleBackend& MemoryBackend() { return memory_backend; }

@@ -56,6 +56,7 @@ struct MemoryConsole {
   int key_count;                                     // key codes queued
   int key_next;                                      // next key code to deliver
   int key_polls;                                     // key_waiting calls
+  int key_mode;                                      // the last key_mode asked for
 };
 
 extern MemoryConsole memory_console;

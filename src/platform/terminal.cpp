@@ -5,6 +5,7 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
@@ -16,6 +17,7 @@
 #include <cstdio>
 
 #include "common/sjis.h"
+#include "platform/key_decoder.h"
 
 namespace {
 
@@ -286,26 +288,166 @@ int TerminalReadChar() {
   return static_cast<unsigned char>(input_buffer[input_next++]);
 }
 
-int TerminalKeyWaiting() {
+// Key polling. While it is in use the terminal gives bytes at once and
+// echoes nothing; its own mode comes back on every way out: a normal end,
+// exit, the terminating signals, a crash (restored, then the signal ends the
+// process as it would have) and a stop (restored; raw again on continuing).
+
+struct termios own_mode;               // the terminal's mode before key polling
+volatile sig_atomic_t raw_wanted = 0;  // key polling is in use
+volatile sig_atomic_t raw_set = 0;     // the terminal is in the raw mode now
+struct termios raw_mode;               // own_mode without line buffering and echo
+bool handlers_installed = false;
+KeyDecoder keys;                       // bytes read and not yet delivered as codes
+int64_t escape_since_ms = -1;          // when an unfinished escape began to wait
+constexpr int kEscapeWaitMs = 30;      // how long an Escape waits for its sequence
+
+void RestoreOwnMode() {
+  if (raw_set) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &own_mode);
+    raw_set = 0;
+  }
+}
+
+void SetRawMode() {
+  if (!raw_set && tcsetattr(STDIN_FILENO, TCSANOW, &raw_mode) == 0) raw_set = 1;
+}
+
+void EndBySignal(int sig) {
+  RestoreOwnMode();
+  signal(sig, SIG_DFL);
+  raise(sig);  // delivered, by default, once this handler returns
+}
+
+void StopBySignal(int) {
+  int saved_errno = errno;
+  RestoreOwnMode();
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+  raise(SIGTSTP);  // stops here until continued
+  struct sigaction again = {};
+  again.sa_handler = StopBySignal;
+  sigaction(SIGTSTP, &again, nullptr);
+  if (raw_wanted) SetRawMode();
+  errno = saved_errno;
+}
+
+void ContinueBySignal(int) {
+  int saved_errno = errno;
+  if (raw_wanted) SetRawMode();
+  errno = saved_errno;
+}
+
+void InstallHandlers() {
+  if (handlers_installed) return;
+  handlers_installed = true;
+  atexit(RestoreOwnMode);
+  const int ending[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+  for (int sig : ending) {
+    struct sigaction action = {};
+    action.sa_handler = EndBySignal;
+    sigaction(sig, &action, nullptr);
+  }
+  struct sigaction stop = {};
+  stop.sa_handler = StopBySignal;
+  sigaction(SIGTSTP, &stop, nullptr);
+  struct sigaction resume = {};
+  resume.sa_handler = ContinueBySignal;
+  sigaction(SIGCONT, &resume, nullptr);
+}
+
+void TerminalKeyMode(int on) {
+  if (on) {
+    if (raw_wanted) return;
+    if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &own_mode) != 0) return;
+    raw_mode = own_mode;
+    raw_mode.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw_mode.c_cc[VMIN] = 1;
+    raw_mode.c_cc[VTIME] = 0;
+    InstallHandlers();
+    raw_wanted = 1;
+    SetRawMode();
+  } else {
+    raw_wanted = 0;
+    RestoreOwnMode();
+    KeyDecoderReset(&keys);
+    escape_since_ms = -1;
+  }
+}
+
+int64_t MonotonicMs() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+bool keys_ended = false;  // standard input has ended
+
+// Reads what standard input holds, waiting at most timeout_ms (-1: until
+// something comes); false when nothing came.
+bool FillKeys(int timeout_ms) {
+  if (keys_ended) return false;
   struct pollfd p = {STDIN_FILENO, POLLIN, 0};
-  return poll(&p, 1, 0) > 0 ? 1 : 0;
+  int ready = poll(&p, 1, timeout_ms);
+  if (ready < 0 && errno == EINTR) return false;
+  if (ready <= 0) return false;
+  unsigned char bytes[64];
+  ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+  if (n <= 0) {
+    if (n == 0 || errno != EINTR) keys_ended = true;
+    return false;
+  }
+  KeyDecoderFeed(&keys, bytes, static_cast<int>(n));
+  return true;
+}
+
+// An Escape whose sequence did not follow in time stands for itself.
+void SettleEscape() {
+  if (keys.pending_count == 0) {
+    escape_since_ms = -1;
+    return;
+  }
+  int64_t now = MonotonicMs();
+  if (escape_since_ms < 0) escape_since_ms = now;
+  if (now - escape_since_ms >= kEscapeWaitMs || keys_ended) {
+    KeyDecoderSettle(&keys);
+    escape_since_ms = -1;
+  }
+}
+
+int TerminalKeyWaiting() {
+  if (!raw_wanted) TerminalKeyMode(1);
+  while (FillKeys(0)) {
+  }
+  SettleEscape();
+  return keys.count > 0 ? 1 : 0;
 }
 
 int TerminalReadKey() {
-  unsigned char b;
+  if (!raw_wanted) TerminalKeyMode(1);
   for (;;) {
-    ssize_t n = read(STDIN_FILENO, &b, 1);
-    if (n == 1) return b;
-    if (n < 0 && errno == EINTR) continue;
-    return -1;
+    int code;
+    if (KeyDecoderPop(&keys, &code)) return code;
+    if (keys_ended && keys.pending_count == 0) return -1;
+    if (!FillKeys(keys.pending_count > 0 ? kEscapeWaitMs : -1)) {
+      if (keys.pending_count > 0) {
+        KeyDecoderSettle(&keys);
+        escape_since_ms = -1;
+      } else if (keys_ended) {
+        return -1;
+      }
+    }
   }
 }
 
 int64_t TerminalNow() { return static_cast<int64_t>(time(nullptr)); }
 
-const ConsoleBackend terminal_backend = {TerminalWrite,    TerminalPlace,      TerminalBeginScreen,
-                                         TerminalSleep,    TerminalReadChar,   TerminalKeyWaiting,
-                                         TerminalReadKey,  TerminalNow};
+const ConsoleBackend terminal_backend = {TerminalWrite,    TerminalPlace,     TerminalBeginScreen,
+                                         TerminalSleep,    TerminalReadChar,  TerminalKeyMode,
+                                         TerminalKeyWaiting, TerminalReadKey, TerminalNow};
 }  // namespace
 
 const ConsoleBackend& TerminalBackend() { return terminal_backend; }

@@ -1,0 +1,68 @@
+// A figure at column x, row y covers columns x and x + 1. Up and down test
+// the cell above or below column x only; left tests x - 1 and then x - 2,
+// right x + 2 and then x + 3. Down stops at row 18 and right at column 52
+// whatever the map holds. A cell outside the grid is a wall.
+#include "field/movement.h"
+
+#include "field/map.h"
+#include "screen/writer.h"
+
+namespace {
+
+bool Wall(int column, int row) { return FieldCell(column, row) != 0; }
+
+int Passable(int code, int x, int y) {
+  switch (code) {
+    case kKeyUp:
+      return !Wall(x, y - 1);
+    case kKeyDown:
+      return !(y >= kFieldRows - 1 || Wall(x, y + 1));
+    case kKeyLeft:
+      return !(Wall(x - 1, y) || Wall(x - 2, y));
+    case kKeyRight:
+      return !(x >= kFieldColumns - 2 || Wall(x + 2, y) || Wall(x + 3, y));
+    default:
+      return 1;
+  }
+}
+
+bool IsDirection(int code) {
+  return code == kKeyUp || code == kKeyDown || code == kKeyLeft || code == kKeyRight;
+}
+
+// Erases the figure, moves it, draws it at its new place; line writes, so the
+// cursor ends at column 0 of the row below the figure.
+void Step(int code, uint16_t& x, uint16_t& y, const char* picture) {
+  PlaceCursor(x, y);
+  WriteLine("  ");
+  if (code == kKeyUp) --y;
+  if (code == kKeyDown) ++y;
+  if (code == kKeyLeft) x = static_cast<uint16_t>(x - 2);
+  if (code == kKeyRight) x = static_cast<uint16_t>(x + 2);
+  PlaceCursor(x, y);
+  WriteLine(picture);
+}
+
+int StepEnemy(int code, EnemyStatus& enemy) {
+  if (!CanEnemyMove(code, enemy)) return 0;
+  Step(code, enemy.map_x, enemy.map_y, enemy.glyph);
+  return 1;
+}
+
+}  // namespace
+
+int CanHeroMove(int code) { return Passable(code, hero.map_x, hero.map_y); }
+
+int CanEnemyMove(int code, const EnemyStatus& enemy) {
+  return Passable(code, enemy.map_x, enemy.map_y);
+}
+
+void MoveHero(int code) {
+  if (!IsDirection(code) || !CanHeroMove(code)) return;
+  Step(code, hero.map_x, hero.map_y, "●");
+}
+
+int StepEnemyUp(EnemyStatus& enemy) { return StepEnemy(kKeyUp, enemy); }
+int StepEnemyDown(EnemyStatus& enemy) { return StepEnemy(kKeyDown, enemy); }
+int StepEnemyLeft(EnemyStatus& enemy) { return StepEnemy(kKeyLeft, enemy); }
+int StepEnemyRight(EnemyStatus& enemy) { return StepEnemy(kKeyRight, enemy); }

@@ -1,0 +1,25 @@
+// One step of a figure on the field: a row up or down, or two columns left
+// or right (every figure is one double-byte character), tested against the
+// walls of the map and redrawn. Figures never block one another.
+#pragma once
+
+#include "data/status.h"
+
+// Direction codes; the same numbers are the capitals H, K, M and P.
+constexpr int kKeyUp = 72;
+constexpr int kKeyLeft = 75;
+constexpr int kKeyRight = 77;
+constexpr int kKeyDown = 80;
+
+// 1 when the figure may step in the code's direction (any other code: 1).
+int CanHeroMove(int code);
+int CanEnemyMove(int code, const EnemyStatus& enemy);
+
+// Steps the hero's token "●" when the code is a direction and the way is free.
+void MoveHero(int code);
+
+// Each steps the enemy's glyph and gives 1, or gives 0 when blocked.
+int StepEnemyUp(EnemyStatus& enemy);
+int StepEnemyDown(EnemyStatus& enemy);
+int StepEnemyLeft(EnemyStatus& enemy);
+int StepEnemyRight(EnemyStatus& enemy);

@@ -1,0 +1,44 @@
+// dx and dy (enemy minus hero, signed 16-bit) are taken once, when the call
+// begins; the fallbacks and the vertical decision use them even after the
+// hero has moved. The vertical part runs when dy is not 0 and either dx is 0
+// or |dx| >= 2 and |dy| >= |dx| / 2. A blocked step is followed at once by
+// its fallback, across to the other axis, when that axis has a distance.
+#include "field/pursuit.h"
+
+#include <cstdlib>
+
+#include "common/wrap.h"
+#include "field/movement.h"
+#include "platform/console.h"
+
+void PollTick() {
+  if (ConsoleKeyWaiting()) MoveHero(ConsoleReadKey());
+  ConsoleSleep(10);
+}
+
+void PursuitWait() {
+  for (int tick = 0; tick < 13; ++tick) PollTick();
+}
+
+void ChaseHero(EnemyStatus& enemy) {
+  const int dx = ToSigned16(static_cast<uint32_t>(enemy.map_x - hero.map_x));
+  const int dy = ToSigned16(static_cast<uint32_t>(enemy.map_y - hero.map_y));
+
+  if (dx != 0) {
+    PursuitWait();
+    int moved = dx > 0 ? StepEnemyLeft(enemy) : StepEnemyRight(enemy);
+    if (!moved) {
+      if (dy > 0) StepEnemyUp(enemy);
+      if (dy < 0) StepEnemyDown(enemy);
+    }
+  }
+
+  if (dy == 0) return;
+  if (!(dx == 0 || (abs(dx) >= 2 && abs(dy) >= abs(dx) / 2))) return;
+  PursuitWait();
+  int moved = dy > 0 ? StepEnemyUp(enemy) : StepEnemyDown(enemy);
+  if (!moved) {
+    if (dx > 0) StepEnemyLeft(enemy);
+    if (dx < 0) StepEnemyRight(enemy);
+  }
+}

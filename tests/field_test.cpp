@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "data/status.h"
+#include "field/map.h"
+#include "field/movement.h"
+#include "field/pursuit.h"
+#include "platform/memory_console.h"
+#include "screen/writer.h"
+#include "support.h"
+
+namespace {
+
+// 19 lines of 53 bytes: row 0, column 0, column 52 and row 18 walls.
+std::string BoxMap(const char* line_end = "\n") {
+  std::string map;
+  for (int row = 0; row < 19; ++row) {
+    std::string line = row == 0 || row == 18 ? std::string(53, '#')
+                                             : "#" + std::string(51, ' ') + "#";
+    map += line + line_end;
+  }
+  return map;
+}
+
+void SetCell(std::string& map, int column, int row, char c) { map[row * 54 + column] = c; }
+
+class FieldTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UseMemoryConsole(25);
+    hero = HeroStatus{};
+    enemies[kPawn] = EnemyStatus{};
+    snprintf(enemies[kPawn].glyph, sizeof enemies[kPawn].glyph, "兵");
+  }
+  void Load(const std::string& bytes) {
+    dir.Write("map.txt", bytes);
+    LoadFieldMap("map.txt");
+  }
+  ScratchDir dir;
+};
+
+TEST_F(FieldTest, LoadsLfAndCrLfAlikeAndCountsEveryCharacter) {
+  Load(BoxMap("\r\n"));
+  int32_t crlf[kFieldRows][kFieldColumns];
+  memcpy(crlf, FieldMap, sizeof crlf);
+  Load(BoxMap());
+  EXPECT_EQ(memcmp(crlf, FieldMap, sizeof crlf), 0);
+  EXPECT_EQ(FieldMap[0][0], '#');
+  EXPECT_EQ(FieldMap[5][1], 0);    // a space is open
+  EXPECT_EQ(FieldMap[5][52], '#');
+  for (int row = 0; row < kFieldRows; ++row) EXPECT_EQ(FieldMap[row][53], 10) << row;
+
+  // The last line without its line break: -1 in its place.
+  std::string map = BoxMap();
+  map.pop_back();
+  Load(map);
+  EXPECT_EQ(FieldMap[18][53], -1);
+  EXPECT_EQ(FieldMap[18][52], '#');
+}
+
+TEST_F(FieldTest, ShortLongAndWideFiles) {
+  Load("");
+  for (auto& row : FieldMap)
+    for (int32_t cell : row) EXPECT_EQ(cell, -1);
+
+  // Lines of 54 characters skew: row 1 begins with the first line's break.
+  std::string skewed;
+  for (int row = 0; row < 19; ++row) skewed += std::string(54, 'a' + row % 26) + "\n";
+  Load(skewed);
+  EXPECT_EQ(FieldMap[0][53], 'a');
+  EXPECT_EQ(FieldMap[1][0], 10);
+  EXPECT_EQ(FieldMap[1][1], 'b');
+  EXPECT_EQ(FieldMap[2][1], 10);
+
+  // A full-width character is two walls holding its bytes; NUL is open.
+  std::string wide = "木　";
+  wide += '\0';
+  wide += "x";
+  Load(wide);
+  EXPECT_EQ(FieldMap[0][0], 0x96);
+  EXPECT_EQ(FieldMap[0][1], 0xD8);
+  EXPECT_EQ(FieldMap[0][2], 0x81);
+  EXPECT_EQ(FieldMap[0][3], 0x40);
+  EXPECT_EQ(FieldMap[0][4], 0);
+  EXPECT_EQ(FieldMap[0][5], 'x');
+  EXPECT_EQ(FieldMap[0][6], -1);  // a second load replaced every cell
+}
+
+TEST_F(FieldTest, AMissingMapEndsWithStatusMinusOneAndNoOutput) {
+  EXPECT_EXIT(LoadFieldMap("no_such_map.txt"), ::testing::ExitedWithCode(255), "^$");
+}
+
+TEST_F(FieldTest, DrawingWritesEachWallByteAtItsPlace) {
+  for (auto& row : FieldMap)
+    for (int32_t& cell : row) cell = 0;
+  DrawFieldMap();
+  EXPECT_TRUE(ScreenBlank());
+  EXPECT_EQ(memory_console.bytes_written, 0);
+  EXPECT_EQ(memory_console.placements, 1026);
+  EXPECT_EQ(memory_console.column, 53);
+  EXPECT_EQ(memory_console.row, 18);
+
+  std::string map = BoxMap();
+  map.replace(2 * 54 + 10, 4, "木木");  // two full-width trees on row 2
+  Load(map);
+  UseMemoryConsole(25);
+  DrawFieldMap();
+  EXPECT_EQ(RowText(0), std::string(53, '#'));
+  EXPECT_EQ(RowText(2), "#         木木" + std::string(38, ' ') + "#");
+  EXPECT_EQ(memory_console.cells[2][10].kind, kCellWide);  // the halves joined
+  EXPECT_EQ(RowText(19), "");  // the line breaks left no mark
+}
+
+TEST_F(FieldTest, PassabilityAtTheBounds) {
+  std::string map = BoxMap();
+  SetCell(map, 21, 9, '#');  // right half of the cell above (20, 10)
+  SetCell(map, 33, 5, '#');  // x + 3 for a figure at (30, 5)
+  Load(map);
+  struct Case {
+    int code, x, y, expected;
+  } cases[] = {
+      {72, 4, 1, 0},   {72, 4, 2, 1},   {72, 20, 10, 1},  // a wall under the right half only
+      {80, 4, 17, 0},  {80, 4, 16, 1},  {80, 4, 18, 0},   // row 18: blocked whatever the map
+      {75, 2, 5, 0},   {75, 3, 5, 1},   {75, 4, 5, 1},    // column 0 is the wall
+      {77, 50, 5, 0},  {77, 48, 5, 1},  {77, 52, 5, 0},   {77, 30, 5, 0},
+      {75, 0, 5, 0},   {75, 1, 5, 0},   {72, 4, 0, 0},    // outside the grid reads as a wall
+      {77, 51, 5, 0},  {77, 53, 5, 0},  {80, 4, 300, 0},  {72, 900, 5, 0},
+      {0, 0, 0, 1},    {224, 4, 0, 1},  {73, 4, 0, 1},    {79, 4, 0, 1},
+  };
+  for (const Case& c : cases) {
+    hero.map_x = static_cast<uint16_t>(c.x);
+    hero.map_y = static_cast<uint16_t>(c.y);
+    enemies[kPawn].map_x = hero.map_x;
+    enemies[kPawn].map_y = hero.map_y;
+    EXPECT_EQ(CanHeroMove(c.code), c.expected) << c.code << " at " << c.x << "," << c.y;
+    EXPECT_EQ(CanEnemyMove(c.code, enemies[kPawn]), c.expected) << c.code;
+  }
+}
+
+TEST_F(FieldTest, MoveHeroErasesAndRedrawsOnlyForFreeDirections) {
+  Load(BoxMap());
+  hero.map_x = 4;
+  hero.map_y = 2;
+  for (int code : {0, 224, 73, 27, 113}) MoveHero(code);  // 113 is q
+  EXPECT_EQ(memory_console.bytes_written, 0);
+  MoveHero(72);
+  EXPECT_EQ(hero.map_y, 1);
+  MoveHero('H');  // against the top wall
+  EXPECT_EQ(hero.map_y, 1);
+  UseMemoryConsole(25);
+  MoveHero('M');  // right, as the arrow
+  EXPECT_EQ(hero.map_x, 6);
+  EXPECT_EQ(TextAt(4, 1, 4), "  ●");
+  EXPECT_EQ(memory_console.column, 0);  // line writes
+  EXPECT_EQ(memory_console.row, 2);
+  MoveHero('P');
+  MoveHero('K');
+  EXPECT_EQ(hero.map_x, 4);
+  EXPECT_EQ(hero.map_y, 2);
+  EXPECT_EQ(TextAt(4, 2, 2), "●");
+  EXPECT_EQ(RowText(1), "");
+}
+
+TEST_F(FieldTest, EnemyStepsDrawTheGlyphAndReportBlocks) {
+  Load(BoxMap());
+  EnemyStatus& pawn = enemies[kPawn];
+  pawn.map_x = 2;
+  pawn.map_y = 1;
+  EXPECT_EQ(StepEnemyUp(pawn), 0);
+  EXPECT_EQ(StepEnemyLeft(pawn), 0);
+  EXPECT_EQ(memory_console.bytes_written, 0);
+  EXPECT_EQ(StepEnemyRight(pawn), 1);
+  EXPECT_EQ(StepEnemyDown(pawn), 1);
+  EXPECT_EQ(pawn.map_x, 4);
+  EXPECT_EQ(pawn.map_y, 2);
+  EXPECT_EQ(TextAt(4, 2, 2), "兵");
+  // Onto the hero's cells: drawn over the token; the hero leaving blanks both.
+  hero.map_x = 6;
+  hero.map_y = 2;
+  PlaceCursor(6, 2);
+  WriteFormatted("●");
+  EXPECT_EQ(StepEnemyRight(pawn), 1);
+  EXPECT_EQ(TextAt(6, 2, 2), "兵");
+  MoveHero(80);
+  EXPECT_EQ(TextAt(6, 2, 2), "  ");
+  EXPECT_EQ(pawn.map_x, 6);
+}
+
+struct Chase {
+  int dx, dy;
+  int waits;
+  int moved_x, moved_y;  // the enemy's change of position
+};
+
+TEST_F(FieldTest, ChaseHeroOnOpenGround) {
+  Load(BoxMap());
+  const Chase cases[] = {
+      {0, 0, 0, 0, 0},   {4, 0, 1, -2, 0},  {0, 3, 1, 0, -1},  {0, -3, 1, 0, 1},
+      {1, 5, 1, -2, 0},  {-1, 5, 1, 2, 0},  {2, 1, 2, -2, -1}, {2, -1, 2, -2, 1},
+      {3, 1, 2, -2, -1}, {6, 2, 1, -2, 0},  {6, 3, 2, -2, -1}, {-7, -3, 2, 2, 1},
+      {-7, -2, 1, 2, 0},
+  };
+  for (const Chase& c : cases) {
+    UseMemoryConsole(25);
+    hero.map_x = 24;
+    hero.map_y = 9;
+    EnemyStatus& pawn = enemies[kPawn];
+    pawn.map_x = static_cast<uint16_t>(24 + c.dx);
+    pawn.map_y = static_cast<uint16_t>(9 + c.dy);
+    ChaseHero(pawn);
+    EXPECT_EQ(memory_console.sleeps, 13 * c.waits) << c.dx << "," << c.dy;
+    EXPECT_EQ(memory_console.key_polls, 13 * c.waits);
+    EXPECT_EQ(pawn.map_x - (24 + c.dx), c.moved_x) << c.dx << "," << c.dy;
+    EXPECT_EQ(pawn.map_y - (9 + c.dy), c.moved_y) << c.dx << "," << c.dy;
+  }
+}
+
+TEST_F(FieldTest, ChaseHeroFallbacks) {
+  struct Walled {
+    Chase chase;
+    std::vector<std::pair<int, int>> walls;
+  } cases[] = {
+      {{4, 0, 1, 0, 0}, {{27, 9}}},               // left blocked, dy 0: no fallback
+      {{0, 3, 1, 0, 0}, {{24, 11}}},              // up blocked, dx 0: no fallback
+      {{4, 2, 2, 0, -2}, {{27, 11}}},             // left blocked: up at once, then up again
+      {{2, 1, 2, -4, 0}, {{24, 9}}},              // up blocked: left again, past the hero
+      {{-4, -2, 2, 0, 2}, {{23, 7}}},             // right blocked: down, then down again
+  };
+  for (const Walled& w : cases) {
+    std::string map = BoxMap();
+    for (auto [column, row] : w.walls) SetCell(map, column, row, '#');
+    Load(map);
+    UseMemoryConsole(25);
+    hero.map_x = 24;
+    hero.map_y = 9;
+    EnemyStatus& pawn = enemies[kPawn];
+    pawn.map_x = static_cast<uint16_t>(24 + w.chase.dx);
+    pawn.map_y = static_cast<uint16_t>(9 + w.chase.dy);
+    ChaseHero(pawn);
+    EXPECT_EQ(memory_console.sleeps, 13 * w.chase.waits) << w.chase.dx << "," << w.chase.dy;
+    EXPECT_EQ(pawn.map_x - (24 + w.chase.dx), w.chase.moved_x) << w.chase.dx << "," << w.chase.dy;
+    EXPECT_EQ(pawn.map_y - (9 + w.chase.dy), w.chase.moved_y) << w.chase.dx << "," << w.chase.dy;
+  }
+}
+
+TEST_F(FieldTest, KeysMoveTheHeroDuringTheWaits) {
+  Load(BoxMap());
+  hero.map_x = 24;
+  hero.map_y = 9;
+  EnemyStatus& pawn = enemies[kPawn];
+  pawn.map_x = 26;
+  pawn.map_y = 10;  // dx 2, dy 1: left, then up
+  // Down twice during the first wait (an arrow: prefix, then its code at the
+  // next tick); the vertical part still goes up, toward the old row.
+  MemoryFeedKey(224, 0);
+  MemoryFeedKey(80, 0);
+  MemoryFeedKey(0, 30);
+  MemoryFeedKey('P', 30);
+  ChaseHero(pawn);
+  EXPECT_EQ(hero.map_y, 11);
+  EXPECT_EQ(pawn.map_x, 24);
+  EXPECT_EQ(pawn.map_y, 9);
+  EXPECT_EQ(memory_console.sleeps, 26);
+
+  // Keys faster than one a tick: a wait reads 13, the rest stay.
+  UseMemoryConsole(25);
+  for (int i = 0; i < 20; ++i) MemoryFeedKey('x', 0);
+  PursuitWait();
+  EXPECT_EQ(memory_console.key_next, 13);
+  PursuitWait();
+  EXPECT_EQ(memory_console.key_next, 20);
+}
+
+TEST_F(FieldTest, AnEnemyOnTheHeroWaitsForNothing) {
+  Load(BoxMap());
+  hero.map_x = enemies[kPawn].map_x = 10;
+  hero.map_y = enemies[kPawn].map_y = 5;
+  MemoryFeedKey('P', 0);
+  ChaseHero(enemies[kPawn]);
+  EXPECT_EQ(memory_console.sleeps, 0);
+  EXPECT_EQ(memory_console.key_next, 0);
+  EXPECT_EQ(memory_console.bytes_written, 0);
+}
+
+}  // namespace
