@@ -81,22 +81,36 @@ void DrawBattleScreen() {
   SlideInNameBanner();
 }
 
-int RunBattleProgram() {
+void LoadGameData() {
   if (!LoadHeroStatus()) StartupFailure();
   if (!LoadAllEnemies()) StartupFailure();
   if (!LoadAllSkills()) StartupFailure();
   current_hp = hero.hp_max;
   SeedRandom(static_cast<uint32_t>(static_cast<uint64_t>(ConsoleNowSeconds()) & 0xFFFFFFFFu));
-  DrawBattleScreen();
+}
+
+int FightPawn() {
   for (;;) {
-    bool hero_first = hero.speed > enemies[kPawn].speed;
-    if (hero_first) {
-      if (HeroTurn() || EnemyTurn()) break;
+    // The order is decided anew each round; a tie goes to the Pawn.
+    if (hero.speed > enemies[kPawn].speed) {
+      if (HeroTurn()) return 1;
+      if (EnemyTurn()) return 0;
     } else {
-      if (EnemyTurn() || HeroTurn()) break;
+      if (EnemyTurn()) return 0;
+      if (HeroTurn()) return 1;
     }
   }
+}
+
+void ClosingPrompt() {
   WriteFormatted("処理を続けるにはENTER\n");
   ConsoleReadChar();
+}
+
+int RunBattleProgram() {
+  LoadGameData();
+  DrawBattleScreen();
+  FightPawn();
+  ClosingPrompt();
   return 0;
 }

@@ -18,6 +18,14 @@ void ShowStartupFailure();
 // Draws the whole battle screen; the cursor is left just after the banner.
 void DrawBattleScreen();
 
+// Loads the twelve data files (or runs StartupFailure), sets current_hp to
+// hp_max and seeds the generator from the clock.
+void LoadGameData();
+// Rounds until one side is beaten: 1 when the hero won, 0 when it lost.
+int FightPawn();
+// "Press Enter" and one more character.
+void ClosingPrompt();
+
 // The battle program: loads the data files, draws the screen, runs the
 // rounds and the closing prompt; returns the exit status, 0.
 int RunBattleProgram();

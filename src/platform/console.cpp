@@ -12,6 +12,7 @@ const ConsoleBackend& Backend() {
 }  // namespace
 
 void UseConsoleBackend(const ConsoleBackend* backend) { active_backend = backend; }
+const ConsoleBackend* CurrentConsoleBackend() { return &Backend(); }
 
 void ConsoleWrite(const char* bytes, int count) {
   if (count > 0) Backend().write_bytes(bytes, count);

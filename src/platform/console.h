@@ -19,6 +19,7 @@ struct ConsoleBackend {
 
 // The back end in use; the terminal's unless a test installs another.
 void UseConsoleBackend(const ConsoleBackend* backend);
+const ConsoleBackend* CurrentConsoleBackend();
 
 void ConsoleWrite(const char* bytes, int count);
 void ConsolePlaceCursor(int column, int row);

@@ -371,6 +371,8 @@ void TerminalKeyMode(int on) {
     raw_wanted = 1;
     SetRawMode();
   } else {
+    // Keys typed for the polling do not carry over to line-buffered reads.
+    if (raw_wanted) tcflush(STDIN_FILENO, TCIFLUSH);
     raw_wanted = 0;
     RestoreOwnMode();
     KeyDecoderReset(&keys);

@@ -9,6 +9,10 @@
 // control byte other than the line break, a lone lead byte) shows as '?'.
 // Writing into the last column moves the cursor to the start of the next row
 // at once, as the console this game was made for does.
+//
+// Key polling puts the terminal in its raw mode (no echo, no line buffering)
+// until it is turned off, which discards keys not yet read; the terminal's
+// own mode comes back on every way out of the process.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,45 @@
+// A PursuitWait with no keys on the terminal back end: its wall time against
+// 130 ms, and the CPU time it uses. Standard input should be a terminal or a
+// pipe that stays open and quiet (e.g. `sleep 30 | pursuit_bench`).
+#include <sys/resource.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "field/pursuit.h"
+#include "platform/console.h"
+
+namespace {
+double WallMs() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+double CpuMs() {
+  rusage u;
+  getrusage(RUSAGE_SELF, &u);
+  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 +
+         (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
+}
+}  // namespace
+
+int main() {
+  const int kWaits = 21;
+  double wall[kWaits];
+  ConsoleKeyMode(1);
+  double cpu_start = CpuMs(), wall_start = WallMs();
+  for (double& w : wall) {
+    double a = WallMs();
+    PursuitWait();
+    w = WallMs() - a;
+  }
+  double cpu = CpuMs() - cpu_start, total = WallMs() - wall_start;
+  ConsoleKeyMode(0);
+  std::sort(wall, wall + kWaits);
+  fprintf(stderr,
+          "PursuitWait: median %.2f ms, %.4f of 130 ms; CPU %.2f ms over %.0f ms of %d waits, "
+          "%.3f %% of the wall time\n",
+          wall[kWaits / 2], wall[kWaits / 2] / 130, cpu, total, kWaits, 100 * cpu / total);
+  return 0;
+}

@@ -1,0 +1,6 @@
+// The exploration program: the field mode, then the battle. It takes no
+// arguments and reads its data files and the map by bare name in the working
+// directory.
+#include "flow/explore.h"
+
+int main() { return RunFieldProgram(); }

@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# The field program in a real terminal (tmux, 80 x 30, UTF-8).
+# Arguments: the program, the shipped data folder, the case:
+#   moves    the map stands after the wipes, arrow keys move the token by the walls
+#   caught   with no key pressed the Pawn reaches the hero and the battle follows;
+#            a sure victory rewrites the hero file with the new level and exp
+#   defeat   a sure defeat leaves the hero file as it was
+#   quit     q ends the program, status 0, the terminal back in its own mode
+#   sigint   Ctrl-C while the keys are polled: the terminal back in its own mode
+set -u
+program=$(realpath "$1")
+data=$(realpath "$2")
+case_name=$3
+here=$(cd "$(dirname "$0")" && pwd)
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+work=$(mktemp -d)
+socket="field_test_$$"
+cleanup() {
+  tmux -L "$socket" kill-server 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cp "$data"/* "$work"/
+case $case_name in
+  caught) cp "$here"/data_strong/* "$work"/ ;;
+  defeat) cp "$here"/data_weak/* "$work"/ ;;
+esac
+cp "$work/Hero_Status_Info.txt" "$work/hero_before"
+
+# The program runs under a shell that reports its status and the terminal's
+# mode afterwards.
+tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 30 -c "$work" \
+  "trap true INT; '$program'; echo \$? > status; stty -a > mode; sleep 60"
+capture() { tmux -L "$socket" capture-pane -p | sed 's/ *$//'; }
+keys() { tmux -L "$socket" send-keys "$@"; }
+wait_for() {  # a text on screen, within seconds
+  for _ in $(seq 1 $(($2 * 10))); do
+    capture | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  echo "not seen within $2 s: $1"
+  capture
+  return 1
+}
+wait_end() {
+  for _ in $(seq 1 100); do
+    [ -s "$work/mode" ] && return 0
+    sleep 0.1
+  done
+  echo "the program did not end"
+  return 1
+}
+own_mode() {  # echo and line buffering back on
+  if grep -qE '(^| )-icanon|(^| )-echo( |$)' "$work/mode"; then
+    echo "the terminal was left in raw mode:"
+    cat "$work/mode"
+    return 1
+  fi
+  grep -qE '(^| )icanon' "$work/mode" && grep -qE '(^| )echo( |$)' "$work/mode"
+}
+row() { capture | sed -n "$(($1 + 1))p"; }
+
+fail=0
+wait_for "q / Esc" 10 || exit 1
+case $case_name in
+  moves)
+    expected=$(iconv -f CP932 -t UTF-8 "$work/field_map.txt" | sed 's/ *$//')
+    seen=$(capture | head -n 19 | sed -E 's/ +(矢印キー : 移動|q \/ Esc  : 終了)$//; s/●/ /; s/兵/  /' | sed 's/ *$//')
+    # The tokens stand on open ground, so the picture without them is the map.
+    if [ "$(printf '%s\n' "$seen" | sed 's/ *$//')" != "$expected" ]; then
+      echo "the map differs:"
+      diff <(printf '%s\n' "$seen") <(printf '%s\n' "$expected")
+      fail=1
+    fi
+    [[ "$(row 2)" == "#   ●"* ]] || { echo "no token at its start: $(row 2)"; fail=1; }
+    keys Down
+    sleep 0.5
+    [[ "$(row 3)" == "#   ●"* ]] || { echo "Down did not move the token: $(row 3)"; fail=1; }
+    keys Left Left Left
+    sleep 0.8
+    [[ "$(row 3)" == "# ●"* ]] || { echo "Left should stop at the wall: $(row 3)"; fail=1; }
+    keys Up Up Up
+    sleep 0.8
+    [[ "$(row 1)" == "# ●"* ]] || { echo "Up should stop under the top wall: $(row 1)"; fail=1; }
+    keys q
+    wait_end || exit 1
+    ;;
+  caught)
+    wait_for "Enemy View" 60 || exit 1
+    for _ in $(seq 1 40); do keys Enter; sleep 0.05; done
+    wait_end || exit 1
+    level=$(iconv -f CP932 -t UTF-8 "$work/Hero_Status_Info.txt" | sed -n 12p)
+    exp=$(iconv -f CP932 -t UTF-8 "$work/Hero_Status_Info.txt" | sed -n 11p)
+    [ "$level" = 2 ] || { echo "saved level $level, expected 2"; fail=1; }
+    [ "$exp" = 0 ] || { echo "saved exp $exp, expected 0 after the level-up"; fail=1; }
+    position="$(iconv -f CP932 -t UTF-8 "$work/Hero_Status_Info.txt" | sed -n 31p) $(iconv -f CP932 -t UTF-8 "$work/Hero_Status_Info.txt" | sed -n 32p)"
+    [ "$position" = "4 2" ] || { echo "the start position was not kept: $position"; fail=1; }
+    ;;
+  defeat)
+    wait_for "主人公の負けです。" 60 || exit 1
+    for _ in $(seq 1 10); do keys Enter; sleep 0.05; done
+    wait_end || exit 1
+    cmp -s "$work/Hero_Status_Info.txt" "$work/hero_before" || { echo "a defeat changed the hero file"; fail=1; }
+    ;;
+  quit)
+    keys q
+    wait_end || exit 1
+    own_mode || fail=1
+    cmp -s "$work/Hero_Status_Info.txt" "$work/hero_before" || { echo "q changed the hero file"; fail=1; }
+    ;;
+  sigint)
+    sleep 0.5
+    keys C-c
+    wait_end || exit 1
+    [ "$(cat "$work/status")" = 130 ] || { echo "status $(cat "$work/status"), expected 130 (SIGINT)"; fail=1; }
+    own_mode || fail=1
+    ;;
+esac
+if [ "$case_name" != sigint ] && [ "$(cat "$work/status")" != 0 ]; then
+  echo "exit status $(cat "$work/status")"
+  fail=1
+fi
+exit $fail

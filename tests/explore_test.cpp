@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "data/status.h"
+#include "field/map.h"
+#include "flow/explore.h"
+#include "platform/memory_console.h"
+#include "support.h"
+
+namespace {
+
+const char kStrongHero[] =  // one blow beats the Pawn; exp 5 above next_exp 0: a level-up
+    "勇者\n\n40\n300\n6\n5\n4\n9\n\n0\n5\n1\n0\n\n0\n0\n0\n\n0\n0\n0\n0\n0\n\n0\n0\n0\n0\n0\n0\n4\n2";
+const char kWeakHero[] =  // 1 hp and slower than the Pawn
+    "勇者\n\n1\n10\n1\n5\n1\n1\n\n66\n0\n1\n0\n\n0\n0\n0\n\n0\n0\n0\n0\n0\n\n0\n0\n0\n0\n0\n0\n4\n2";
+
+class ExploreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir.CopyGameData();
+    UseMemoryConsole(60, 1000000);
+  }
+  ScratchDir dir;
+};
+
+TEST_F(ExploreTest, EachRoundIsOnePursuitMoveUntilThePawnStandsOnTheHero) {
+  ASSERT_EQ(LoadHeroStatus(), 1);
+  ASSERT_EQ(LoadAllEnemies(), 1);
+  LoadFieldMap(kFieldMapFile);
+  int rounds = 0;
+  while (!EnemyMeetsHero(enemies[kPawn]) && rounds < 200) {
+    int sleeps_before = memory_console.sleeps;
+    int met = FieldRound();
+    int waits = (memory_console.sleeps - sleeps_before) / 13;
+    EXPECT_TRUE(waits == 1 || waits == 2) << "round " << rounds;
+    EXPECT_EQ(met, EnemyMeetsHero(enemies[kPawn]));
+    ++rounds;
+  }
+  EXPECT_TRUE(EnemyMeetsHero(enemies[kPawn]));
+  EXPECT_LT(rounds, 60);  // the shipped map lets the Pawn through
+  EXPECT_EQ(hero.map_x, 4);
+  EXPECT_EQ(hero.map_y, 2);
+  // On the hero already: a round waits for nothing and reports the meeting.
+  int sleeps_before = memory_console.sleeps;
+  EXPECT_EQ(FieldRound(), 1);
+  EXPECT_EQ(memory_console.sleeps, sleeps_before);
+}
+
+TEST_F(ExploreTest, QuitEndsTheFieldWithoutSaving) {
+  std::string before = dir.Read(kHeroFile);
+  MemoryFeedKey('q', 0);
+  EXPECT_EQ(RunFieldProgram(), 0);
+  EXPECT_EQ(dir.Read(kHeroFile), before);
+  EXPECT_EQ(memory_console.key_mode, 0);  // the keys are back as they were
+  EXPECT_EQ(RowText(0), std::string(53, '#'));  // the map stood
+  EXPECT_EQ(TextAt(4, 2, 2), "●");
+  EXPECT_EQ(memory_console.reads, 0);  // no battle
+  EXPECT_EQ(ScreenText().find("Enemy View"), std::string::npos);
+}
+
+TEST_F(ExploreTest, AVictorySavesTheLevelAndADefeatSavesNothing) {
+  dir.Write(kHeroFile, kStrongHero);
+  EXPECT_EQ(RunFieldProgram(), 0);
+  EXPECT_NE(ScreenText().find("Enemy View"), std::string::npos);
+  EXPECT_NE(ScreenText().find("相手を倒しました。"), std::string::npos);
+  hero = HeroStatus{};
+  ASSERT_EQ(LoadHeroStatus(), 1);
+  EXPECT_EQ(hero.level, 2);
+  EXPECT_EQ(hero.exp, 0u);
+  EXPECT_GT(hero.next_exp, 0u);
+  EXPECT_EQ(hero.map_x, 4);  // the start of this run, not where the Pawn caught up
+  EXPECT_EQ(hero.map_y, 2);
+
+  dir.Write(kHeroFile, kWeakHero);
+  UseMemoryConsole(60, 2000000);
+  EXPECT_EQ(RunFieldProgram(), 0);
+  EXPECT_NE(ScreenText().find("主人公の負けです。"), std::string::npos);
+  EXPECT_EQ(dir.Read(kHeroFile), kWeakHero);
+}
+
+}  // namespace
