@@ -61,6 +61,11 @@ TEST(MemoryConsole, ALeadByteAndItsTrailWrittenApartJoin) {
   WriteFormatted("%c", 0xA0);
   EXPECT_EQ(TextAt(20, 1, 1), "\x82");  // no join: not the next column
   EXPECT_EQ(memory_console.cells[1][20].kind, kCellNarrow);
+  // A byte that could be a trail, at column 0 of the row of an old lone lead.
+  PlaceCursor(0, 1);
+  WriteFormatted("@");
+  EXPECT_EQ(TextAt(0, 1, 1), "@");
+  EXPECT_EQ(TextAt(20, 1, 1), "\x82");
 }
 
 // The terminal encoder, fed into a string.

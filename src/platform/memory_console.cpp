@@ -78,7 +78,8 @@ void MemoryWrite(const char* bytes, int count) {
   int i = 0;
   // A lead byte written alone, then its trail byte written next at the
   // column after it, join into the character they make.
-  if (M.lone_lead_row == M.row && M.lone_lead_column + 1 == M.column && IsSjisTrail(p[0])) {
+  if (M.lone_lead_column >= 0 && M.lone_lead_row == M.row && M.lone_lead_column + 1 == M.column &&
+      IsSjisTrail(p[0])) {
     int lead_column = M.lone_lead_column;
     unsigned char lead = M.cells[M.row][lead_column].bytes[0];
     M.column = lead_column;
