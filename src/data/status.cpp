@@ -113,9 +113,7 @@ bool ReadNumber(Reader& r, uint32_t* value) {
   return true;
 }
 
-int LoadFields(const char* file_name, const Field* fields, int count) {
-  FILE* file = fopen(file_name, "r");
-  if (file == nullptr) return 0;
+void ReadFields(FILE* file, const Field* fields, int count) {
   Reader r = {file, -2};
   for (int i = 0; i < count; ++i) {
     const Field& f = fields[i];
@@ -132,13 +130,21 @@ int LoadFields(const char* file_name, const Field* fields, int count) {
       memcpy(f.target, &v, sizeof v);
     }
   }
+}
+
+// Opens the file, reads it with the record's reader, closes it.
+template <typename Read>
+int LoadFile(const char* file_name, Read read) {
+  FILE* file = fopen(file_name, "r");
+  if (file == nullptr) return 0;
+  read(file);
   fclose(file);
   return 1;
 }
 
 }  // namespace
 
-int LoadHeroStatus() {
+void ReadHeroStatus(FILE* file) {
   HeroStatus& h = hero;
   Field fields[27] = {
       {kText, h.name, sizeof h.name},  {kNumber16, &h.hp_max, 0}, {kNumber16, &h.attack, 0},
@@ -149,10 +155,12 @@ int LoadHeroStatus() {
   for (int i = 0; i < 15; ++i) fields[10 + i] = Field{kNumber16, &h.extra[i], 0};
   fields[25] = Field{kNumber16, &h.map_x, 0};
   fields[26] = Field{kNumber16, &h.map_y, 0};
-  return LoadFields(kHeroFile, fields, 27);
+  ReadFields(file, fields, 27);
 }
 
-int LoadEnemyStatus(EnemyStatus& e, const char* file_name) {
+int LoadHeroStatus() { return LoadFile(kHeroFile, ReadHeroStatus); }
+
+void ReadEnemyStatus(EnemyStatus& e, FILE* file) {
   const Field fields[14] = {
       {kText, e.name, sizeof e.name},   {kNumber16, &e.name_layout, 0}, {kText, e.glyph, sizeof e.glyph},
       {kNumber16, &e.spare_a, 0},       {kNumber16, &e.group_size, 0},  {kNumber16, &e.hp, 0},
@@ -160,7 +168,11 @@ int LoadEnemyStatus(EnemyStatus& e, const char* file_name) {
       {kNumber16, &e.stat5, 0},         {kNumber16, &e.speed, 0},       {kNumber16, &e.spare_b, 0},
       {kNumber16, &e.map_x, 0},         {kNumber16, &e.map_y, 0},
   };
-  return LoadFields(file_name, fields, 14);
+  ReadFields(file, fields, 14);
+}
+
+int LoadEnemyStatus(EnemyStatus& enemy, const char* file_name) {
+  return LoadFile(file_name, [&enemy](FILE* file) { ReadEnemyStatus(enemy, file); });
 }
 
 int LoadAllEnemies() {
@@ -169,12 +181,16 @@ int LoadAllEnemies() {
   return 1;
 }
 
-int LoadSkill(SkillInfo& s, const char* file_name) {
+void ReadSkill(SkillInfo& s, FILE* file) {
   const Field fields[4] = {{kText, s.name, sizeof s.name},
                            {kNumber16, &s.spare, 0},
                            {kNumber16, &s.power_mul, 0},
                            {kNumber16, &s.power_add, 0}};
-  return LoadFields(file_name, fields, 4);
+  ReadFields(file, fields, 4);
+}
+
+int LoadSkill(SkillInfo& skill, const char* file_name) {
+  return LoadFile(file_name, [&skill](FILE* file) { ReadSkill(skill, file); });
 }
 
 int LoadAllSkills() {

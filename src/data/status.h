@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 struct HeroStatus {
   char name[30];       // Shift_JIS, at most 29 bytes and a zero byte; only loaded and saved
@@ -67,6 +68,11 @@ int LoadEnemyStatus(EnemyStatus& enemy, const char* file_name);
 int LoadAllEnemies();
 int LoadSkill(SkillInfo& skill, const char* file_name);
 int LoadAllSkills();
+
+// The readers behind the loaders, on a file already open.
+void ReadHeroStatus(FILE* file);
+void ReadEnemyStatus(EnemyStatus& enemy, FILE* file);
+void ReadSkill(SkillInfo& skill, FILE* file);
 
 // Writes the hero's record to its file through a new file beside it that
 // replaces the old one only once it is whole. 0 when that fails (the old file

@@ -25,13 +25,17 @@ int ReadCharacter(FILE* file) {
 void LoadFieldMap(const char* file_name) {
   FILE* file = fopen(file_name, "r");
   if (file == nullptr) exit(-1);
+  ReadFieldMap(file);
+  fclose(file);
+}
+
+void ReadFieldMap(FILE* file) {
   for (int row = 0; row < kFieldRows; ++row) {
     for (int column = 0; column < kFieldColumns; ++column) {
       int c = ReadCharacter(file);
       FieldMap[row][column] = c == ' ' ? 0 : c;  // EOF is -1
     }
   }
-  fclose(file);
 }
 
 void DrawFieldMap() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 constexpr int kFieldRows = 19;
 constexpr int kFieldColumns = 54;
@@ -16,6 +17,9 @@ extern int32_t FieldMap[kFieldRows][kFieldColumns];
 // a CR LF pair reads as one line break. Ends the process with status -1,
 // printing nothing, when the file cannot be opened.
 void LoadFieldMap(const char* file_name);
+
+// The reader behind it, on a file already open.
+void ReadFieldMap(FILE* file);
 
 // Writes every cell that is not 0 at its own place, one byte each.
 void DrawFieldMap();

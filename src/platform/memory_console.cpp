@@ -161,8 +161,10 @@ const ConsoleBackend memory_backend = {MemoryWrite,    MemoryPlace,   MemoryBegi
 }  // namespace
 
 void ResetMemoryConsole(int rows, int64_t clock_ms) {
-  M.rows = rows < 1 ? 1 : (rows > kMemoryMaxRows ? kMemoryMaxRows : rows);
-  for (int r = 0; r < kMemoryMaxRows; ++r)
+  int in_use = rows < 1 ? 1 : (rows > kMemoryMaxRows ? kMemoryMaxRows : rows);
+  int touched = M.rows > in_use ? M.rows : in_use;  // rows below were never written
+  M.rows = in_use;
+  for (int r = 0; r < touched; ++r)
     for (int c = 0; c < kMemoryColumns; ++c) {
       BlankCell(M.cells[r][c]);
       M.cells[r][c].writes = 0;

@@ -1,0 +1,110 @@
+// The save under a killed process and failing writes, and the battle soak.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "data/status.h"
+#include "soak_battle.h"
+#include "support.h"
+
+namespace {
+
+HeroStatus Hero(const char* name, int level, uint32_t exp) {
+  HeroStatus h{};
+  snprintf(h.name, sizeof h.name, "%s", name);
+  h.hp_max = 40;
+  h.attack = 10;
+  h.level = static_cast<uint16_t>(level);
+  h.exp = exp;
+  for (int i = 0; i < 15; ++i) h.extra[i] = static_cast<uint16_t>(level * 1000 + i);
+  return h;
+}
+
+TEST(CrashSafeSave, AKilledSaveLeavesTheOldFileOrTheNewOneWhole) {
+  ScratchDir dir;
+  const HeroStatus a = Hero("a", 1, 4294967295u);
+  const HeroStatus b = Hero("longer_name_for_b", 65535, 7);
+  hero = a;
+  ASSERT_EQ(SaveHeroStatus(), 1);
+  const std::string file_a = dir.Read(kHeroFile);
+  hero = b;
+  ASSERT_EQ(SaveHeroStatus(), 1);
+  const std::string file_b = dir.Read(kHeroFile);
+  ASSERT_NE(file_a, file_b);
+
+  std::mt19937 random(20261220);
+  int saw_a = 0, saw_b = 0;
+  for (int round = 0; round < 200; ++round) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int k = 0;; ++k) {  // save one record, then the other, until killed
+        hero = k % 2 == 0 ? a : b;
+        SaveHeroStatus();
+      }
+    }
+    usleep(random() % 4000);
+    kill(child, SIGKILL);
+    int status;
+    waitpid(child, &status, 0);
+    const std::string now = dir.Read(kHeroFile);
+    ASSERT_TRUE(now == file_a || now == file_b) << "round " << round << ":\n" << now;
+    saw_a += now == file_a;
+    saw_b += now == file_b;
+    hero = HeroStatus{};
+    ASSERT_EQ(LoadHeroStatus(), 1);
+    EXPECT_STREQ(hero.name, now == file_a ? a.name : b.name);
+    EXPECT_EQ(hero.extra[14], now == file_a ? a.extra[14] : b.extra[14]);
+  }
+  EXPECT_GT(saw_a, 0);  // both kinds of moment were hit
+  EXPECT_GT(saw_b, 0);
+}
+
+TEST(CrashSafeSave, FailingWritesKeepTheOldFile) {
+  ScratchDir dir;
+  hero = Hero("old", 1, 1);
+  ASSERT_EQ(SaveHeroStatus(), 1);
+  const std::string old = dir.Read(kHeroFile);
+  for (rlim_t limit : {rlim_t{0}, rlim_t{16}, rlim_t{old.size() + 8}}) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // A file system that fills up: writes past the limit fail.
+      signal(SIGXFSZ, SIG_IGN);
+      struct rlimit size = {limit, limit};
+      setrlimit(RLIMIT_FSIZE, &size);
+      hero = Hero("a_new_hero_with_a_longer_name", 9, 99999);
+      _exit(SaveHeroStatus() == 0 ? 0 : 1);
+    }
+    int status;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save reported success at limit " << limit;
+    EXPECT_EQ(dir.Read(kHeroFile), old) << limit;
+  }
+}
+
+TEST(Soak, TenThousandBattlesEachEndAndMemoryStaysFlat) {
+  SoakBattle(1);
+  const long after_first = ResidentKb();
+  int wins = 0, losses = 0;
+  for (uint32_t seed = 2; seed <= 10000; ++seed) {
+    SoakOutcome outcome = SoakBattle(seed * 2654435761u);
+    ASSERT_TRUE(outcome.sound) << "seed " << seed;
+    ASSERT_GT(outcome.blows, 0);
+    wins += outcome.won;
+    losses += !outcome.won;
+  }
+  const long after_all = ResidentKb();
+  EXPECT_GT(wins, 1000);
+  EXPECT_GT(losses, 1000);
+  EXPECT_LT(after_all - after_first, 1024) << after_first << " kB, then " << after_all << " kB";
+}
+
+}  // namespace
