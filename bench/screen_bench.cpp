@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
   clock_gettime(CLOCK_MONOTONIC, &stood);
   struct stat out;
   fstat(STDOUT_FILENO, &out);
-  fprintf(stderr, "%.3f %lld %ld\n", Milliseconds(start, stood), static_cast<long long>(out.st_size),
-          TextBytes());
+  fprintf(stderr, "%.3f %lld %ld\n", Milliseconds(start, stood),
+          static_cast<long long>(out.st_size), TextBytes());
   return 0;
 }

@@ -28,7 +28,8 @@ int main() {
   }
   std::sort(in, in + 7);
   std::sort(out, out + 7);
-  fprintf(stderr, "WipeIn: median %.1f ms, %.4f of 570 ms; WipeOut: median %.1f ms, %.4f of 570 ms\n",
+  fprintf(stderr,
+          "WipeIn: median %.1f ms, %.4f of 570 ms; WipeOut: median %.1f ms, %.4f of 570 ms\n",
           in[3], in[3] / 570, out[3], out[3] / 570);
   return 0;
 }

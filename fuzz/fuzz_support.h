@@ -8,8 +8,8 @@
 
 inline FILE* InputStream(const unsigned char* data, size_t size) {
   // fmemopen wants a buffer of at least one byte; an empty file is /dev/null.
-  FILE* file = size == 0 ? fopen("/dev/null", "r")
-                         : fmemopen(const_cast<unsigned char*>(data), size, "r");
+  FILE* file =
+      size == 0 ? fopen("/dev/null", "r") : fmemopen(const_cast<unsigned char*>(data), size, "r");
   if (file == nullptr) abort();
   return file;
 }

@@ -1,3 +1,5 @@
+#include "flow/battle.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -5,7 +7,6 @@
 #include <string>
 
 #include "data/status.h"
-#include "flow/battle.h"
 #include "platform/memory_console.h"
 #include "rules/formulas.h"
 #include "rules/random.h"

@@ -1,7 +1,8 @@
+#include "rules/boosts.h"
+
 #include <gtest/gtest.h>
 
 #include "data/status.h"
-#include "rules/boosts.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ TEST(Recovery, AddsHalfTheMaximumAndStopsThere) {
   struct Case {
     int hp_max, before, after;
   } cases[] = {
-      {31, 10, 25}, {31, 20, 31}, {1, 0, 0},       {31, 40, 31},
+      {31, 10, 25}, {31, 20, 31},         {1, 0, 0},         {31, 40, 31},
       {31, -4, 11}, {31, 2147483647, 31}, {-10, -100, -105}, {32767, -2147483647 - 1, -2147467265},
   };
   for (const Case& c : cases) {

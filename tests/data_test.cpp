@@ -13,10 +13,9 @@ const char kFullHero[] =
 
 bool SameHero(const HeroStatus& a, const HeroStatus& b) {
   return strcmp(a.name, b.name) == 0 && a.hp_max == b.hp_max && a.attack == b.attack &&
-         a.defense == b.defense && a.stat4 == b.stat4 && a.stat5 == b.stat5 &&
-         a.speed == b.speed && a.next_exp == b.next_exp && a.exp == b.exp &&
-         a.level == b.level && memcmp(a.extra, b.extra, sizeof a.extra) == 0 &&
-         a.map_x == b.map_x && a.map_y == b.map_y;
+         a.defense == b.defense && a.stat4 == b.stat4 && a.stat5 == b.stat5 && a.speed == b.speed &&
+         a.next_exp == b.next_exp && a.exp == b.exp && a.level == b.level &&
+         memcmp(a.extra, b.extra, sizeof a.extra) == 0 && a.map_x == b.map_x && a.map_y == b.map_y;
 }
 
 class DataTest : public ::testing::Test {

@@ -1,19 +1,22 @@
+#include "flow/explore.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "data/status.h"
 #include "field/map.h"
-#include "flow/explore.h"
 #include "platform/memory_console.h"
 #include "support.h"
 
 namespace {
 
 const char kStrongHero[] =  // one blow beats the Pawn; exp 5 above next_exp 0: a level-up
-    "勇者\n\n40\n300\n6\n5\n4\n9\n\n0\n5\n1\n0\n\n0\n0\n0\n\n0\n0\n0\n0\n0\n\n0\n0\n0\n0\n0\n0\n4\n2";
+    "勇者\n\n40\n300\n6\n5\n4\n9\n\n0\n5\n1\n0\n\n0\n0\n0\n\n0\n0\n0\n0\n0\n\n0\n0\n0\n0\n0\n0\n4\n"
+    "2";
 const char kWeakHero[] =  // 1 hp and slower than the Pawn
-    "勇者\n\n1\n10\n1\n5\n1\n1\n\n66\n0\n1\n0\n\n0\n0\n0\n\n0\n0\n0\n0\n0\n\n0\n0\n0\n0\n0\n0\n4\n2";
+    "勇者\n\n1\n10\n1\n5\n1\n1\n\n66\n0\n1\n0\n\n0\n0\n0\n\n0\n0\n0\n0\n0\n\n0\n0\n0\n0\n0\n0\n4\n"
+    "2";
 
 class ExploreTest : public ::testing::Test {
  protected:
@@ -52,7 +55,7 @@ TEST_F(ExploreTest, QuitEndsTheFieldWithoutSaving) {
   MemoryFeedKey('q', 0);
   EXPECT_EQ(RunFieldProgram(), 0);
   EXPECT_EQ(dir.Read(kHeroFile), before);
-  EXPECT_EQ(memory_console.key_mode, 0);  // the keys are back as they were
+  EXPECT_EQ(memory_console.key_mode, 0);        // the keys are back as they were
   EXPECT_EQ(RowText(0), std::string(53, '#'));  // the map stood
   EXPECT_EQ(TextAt(4, 2, 2), "●");
   EXPECT_EQ(memory_console.reads, 0);  // no battle

@@ -19,8 +19,8 @@ namespace {
 std::string BoxMap(const char* line_end = "\n") {
   std::string map;
   for (int row = 0; row < 19; ++row) {
-    std::string line = row == 0 || row == 18 ? std::string(53, '#')
-                                             : "#" + std::string(51, ' ') + "#";
+    std::string line =
+        row == 0 || row == 18 ? std::string(53, '#') : "#" + std::string(51, ' ') + "#";
     map += line + line_end;
   }
   return map;
@@ -50,7 +50,7 @@ TEST_F(FieldTest, LoadsLfAndCrLfAlikeAndCountsEveryCharacter) {
   Load(BoxMap());
   EXPECT_EQ(memcmp(crlf, FieldMap, sizeof crlf), 0);
   EXPECT_EQ(FieldMap[0][0], '#');
-  EXPECT_EQ(FieldMap[5][1], 0);    // a space is open
+  EXPECT_EQ(FieldMap[5][1], 0);  // a space is open
   EXPECT_EQ(FieldMap[5][52], '#');
   for (int row = 0; row < kFieldRows; ++row) EXPECT_EQ(FieldMap[row][53], 10) << row;
 
@@ -112,7 +112,7 @@ TEST_F(FieldTest, DrawingWritesEachWallByteAtItsPlace) {
   EXPECT_EQ(RowText(0), std::string(53, '#'));
   EXPECT_EQ(RowText(2), "#         木木" + std::string(38, ' ') + "#");
   EXPECT_EQ(memory_console.cells[2][10].kind, kCellWide);  // the halves joined
-  EXPECT_EQ(RowText(19), "");  // the line breaks left no mark
+  EXPECT_EQ(RowText(19), "");                              // the line breaks left no mark
 }
 
 TEST_F(FieldTest, PassabilityAtTheBounds) {
@@ -123,13 +123,13 @@ TEST_F(FieldTest, PassabilityAtTheBounds) {
   struct Case {
     int code, x, y, expected;
   } cases[] = {
-      {72, 4, 1, 0},   {72, 4, 2, 1},   {72, 20, 10, 1},  // a wall under the right half only
-      {80, 4, 17, 0},  {80, 4, 16, 1},  {80, 4, 18, 0},   // row 18: blocked whatever the map
-      {75, 2, 5, 0},   {75, 3, 5, 1},   {75, 4, 5, 1},    // column 0 is the wall
-      {77, 50, 5, 0},  {77, 48, 5, 1},  {77, 52, 5, 0},   {77, 30, 5, 0},
-      {75, 0, 5, 0},   {75, 1, 5, 0},   {72, 4, 0, 0},    // outside the grid reads as a wall
-      {77, 51, 5, 0},  {77, 53, 5, 0},  {80, 4, 300, 0},  {72, 900, 5, 0},
-      {0, 0, 0, 1},    {224, 4, 0, 1},  {73, 4, 0, 1},    {79, 4, 0, 1},
+      {72, 4, 1, 0},  {72, 4, 2, 1},  {72, 20, 10, 1},  // a wall under the right half only
+      {80, 4, 17, 0}, {80, 4, 16, 1}, {80, 4, 18, 0},   // row 18: blocked whatever the map
+      {75, 2, 5, 0},  {75, 3, 5, 1},  {75, 4, 5, 1},    // column 0 is the wall
+      {77, 50, 5, 0}, {77, 48, 5, 1}, {77, 52, 5, 0},  {77, 30, 5, 0},
+      {75, 0, 5, 0},  {75, 1, 5, 0},  {72, 4, 0, 0},  // outside the grid reads as a wall
+      {77, 51, 5, 0}, {77, 53, 5, 0}, {80, 4, 300, 0}, {72, 900, 5, 0},
+      {0, 0, 0, 1},   {224, 4, 0, 1}, {73, 4, 0, 1},   {79, 4, 0, 1},
   };
   for (const Case& c : cases) {
     hero.map_x = static_cast<uint16_t>(c.x);
@@ -199,10 +199,9 @@ struct Chase {
 TEST_F(FieldTest, ChaseHeroOnOpenGround) {
   Load(BoxMap());
   const Chase cases[] = {
-      {0, 0, 0, 0, 0},   {4, 0, 1, -2, 0},  {0, 3, 1, 0, -1},  {0, -3, 1, 0, 1},
-      {1, 5, 1, -2, 0},  {-1, 5, 1, 2, 0},  {2, 1, 2, -2, -1}, {2, -1, 2, -2, 1},
-      {3, 1, 2, -2, -1}, {6, 2, 1, -2, 0},  {6, 3, 2, -2, -1}, {-7, -3, 2, 2, 1},
-      {-7, -2, 1, 2, 0},
+      {0, 0, 0, 0, 0},   {4, 0, 1, -2, 0},  {0, 3, 1, 0, -1},  {0, -3, 1, 0, 1},  {1, 5, 1, -2, 0},
+      {-1, 5, 1, 2, 0},  {2, 1, 2, -2, -1}, {2, -1, 2, -2, 1}, {3, 1, 2, -2, -1}, {6, 2, 1, -2, 0},
+      {6, 3, 2, -2, -1}, {-7, -3, 2, 2, 1}, {-7, -2, 1, 2, 0},
   };
   for (const Chase& c : cases) {
     UseMemoryConsole(25);
@@ -224,11 +223,11 @@ TEST_F(FieldTest, ChaseHeroFallbacks) {
     Chase chase;
     std::vector<std::pair<int, int>> walls;
   } cases[] = {
-      {{4, 0, 1, 0, 0}, {{27, 9}}},               // left blocked, dy 0: no fallback
-      {{0, 3, 1, 0, 0}, {{24, 11}}},              // up blocked, dx 0: no fallback
-      {{4, 2, 2, 0, -2}, {{27, 11}}},             // left blocked: up at once, then up again
-      {{2, 1, 2, -4, 0}, {{24, 9}}},              // up blocked: left again, past the hero
-      {{-4, -2, 2, 0, 2}, {{23, 7}}},             // right blocked: down, then down again
+      {{4, 0, 1, 0, 0}, {{27, 9}}},    // left blocked, dy 0: no fallback
+      {{0, 3, 1, 0, 0}, {{24, 11}}},   // up blocked, dx 0: no fallback
+      {{4, 2, 2, 0, -2}, {{27, 11}}},  // left blocked: up at once, then up again
+      {{2, 1, 2, -4, 0}, {{24, 9}}},   // up blocked: left again, past the hero
+      {{-4, -2, 2, 0, 2}, {{23, 7}}},  // right blocked: down, then down again
   };
   for (const Walled& w : cases) {
     std::string map = BoxMap();

@@ -1,7 +1,8 @@
+#include "rules/formulas.h"
+
 #include <gtest/gtest.h>
 
 #include "data/status.h"
-#include "rules/formulas.h"
 #include "rules/random.h"
 
 namespace {
@@ -57,10 +58,10 @@ TEST(Jitter, MatchesTheRemainderTables) {
   struct Case {
     int n, m, damage, experience;
   } cases[] = {
-      {0, 0, -4, 0},   {0, 1, -3, 0},  {0, 10, -3, 1}, {0, 11, -2, 1}, {0, 30, -1, 3},
-      {0, 31, 0, 3},   {0, 49, 0, 4},  {0, 50, 1, 5},  {0, 99, 5, 9},  {0, 100, 6, 10},
-      {1, 0, -4, 0},   {1, 10, -3, 0}, {1, 11, -2, 1}, {1, 31, 0, 3},  {1, 50, 0, 4},
-      {1, 51, 1, 5},   {1, 61, 1, 5},  {1, 62, 2, 6},  {1, 101, 5, 9}, {1, 102, 6, 10},
+      {0, 0, -4, 0}, {0, 1, -3, 0},  {0, 10, -3, 1}, {0, 11, -2, 1}, {0, 30, -1, 3},
+      {0, 31, 0, 3}, {0, 49, 0, 4},  {0, 50, 1, 5},  {0, 99, 5, 9},  {0, 100, 6, 10},
+      {1, 0, -4, 0}, {1, 10, -3, 0}, {1, 11, -2, 1}, {1, 31, 0, 3},  {1, 50, 0, 4},
+      {1, 51, 1, 5}, {1, 61, 1, 5},  {1, 62, 2, 6},  {1, 101, 5, 9}, {1, 102, 6, 10},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DamageJitter(c.m, c.n), c.damage) << "n=" << c.n << " m=" << c.m;
@@ -153,7 +154,7 @@ TEST(Damage, EnemyExperienceTermDoublesModulo32Bits) {
   SkillInfo s{};
   h.defense = 1;
   h.stat5 = 1;
-  h.exp = 2147483648u;  // doubled: 0
+  h.exp = 2147483648u;        // doubled: 0
   SeedForRemainder(40, 101);  // n = 0: jitter 0
   EXPECT_EQ(EnemyAttackDamage(h, e, s), 0);
   h.exp = 30;  // (2 * 30) / 3 = 20
@@ -253,8 +254,8 @@ TEST(NextExp, RoundsToTensAndHundreds) {
   struct Case {
     int a;
     uint32_t next;
-  } cases[] = {{0, 0},     {9, 9},     {14, 10},       {15, 20},      {94, 90},
-               {95, 100},  {99, 100},  {149, 100},     {150, 200},    {949, 900},
+  } cases[] = {{0, 0},      {9, 9},         {14, 10},       {15, 20},      {94, 90},
+               {95, 100},   {99, 100},      {149, 100},     {150, 200},    {949, 900},
                {950, 1000}, {65449, 65400}, {65450, 65500}, {65535, 65500}};
   for (const Case& c : cases) {
     HeroStatus h{};

@@ -1,9 +1,9 @@
+#include "platform/key_decoder.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "platform/key_decoder.h"
 
 namespace {
 
@@ -37,12 +37,13 @@ TEST(KeyDecoder, ArrowsBecomePrefixAndDirection) {
       {{"\x1b[", "D"}, {224, 75}},
       {{"q\x1b[Ax"}, {'q', 224, 72, 'x'}},
       {{"HKMP"}, {72, 75, 77, 80}},
-      {{"\x1b[1;5A"}, {}},           // a modified arrow: dropped whole
-      {{"\x1b[2~z"}, {'z'}},         // another key's sequence: dropped
-      {{"\x1bOP"}, {}},              // F1
-      {{"\x1b[\n"}, {'\n'}},         // broken: the sequence goes, the byte stays
-      {{"\x1bq"}, {27, 'q'}},        // Escape, then a key
-      {{std::string("\x1b[") + std::string(40, '1') + "Az"}, {'z'}},  // too long: dropped to its end
+      {{"\x1b[1;5A"}, {}},     // a modified arrow: dropped whole
+      {{"\x1b[2~z"}, {'z'}},   // another key's sequence: dropped
+      {{"\x1bOP"}, {}},        // F1
+      {{"\x1b[\n"}, {'\n'}},   // broken: the sequence goes, the byte stays
+      {{"\x1bq"}, {27, 'q'}},  // Escape, then a key
+      {{std::string("\x1b[") + std::string(40, '1') + "Az"},
+       {'z'}},  // too long: dropped to its end
       {{std::string("\0\xff", 2)}, {0, 255}},
   };
   for (const Case& c : cases) EXPECT_EQ(Decode(c.pieces, false), c.codes) << c.pieces[0];

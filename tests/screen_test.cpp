@@ -20,7 +20,9 @@ Picture Menu(bool labels) {
   Picture p(20);
   const int top[4] = {9, 7, 5, 3};
   for (int k = 0; k < 4; ++k) {
-    p.Put(top[k], 3 * k, kTop).Put(top[k] - 2, 3 * k + 1, kMiddle).Put(top[k] - 2, 3 * k + 2, kBottom);
+    p.Put(top[k], 3 * k, kTop)
+        .Put(top[k] - 2, 3 * k + 1, kMiddle)
+        .Put(top[k] - 2, 3 * k + 2, kBottom);
   }
   if (labels)
     p.Put(10, 1, "たたかう").Put(8, 4, "ぼうぎょ").Put(6, 7, "アイテム").Put(4, 10, "にげる");

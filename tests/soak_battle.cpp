@@ -60,8 +60,9 @@ SoakOutcome SoakBattle(uint32_t seed) {
   ClosingPrompt();
   SoakOutcome outcome;
   outcome.won = won;
-  outcome.sound = (won ? pawn.hp < 0 && current_hp == hero.hp_max : current_hp < 0 && pawn.hp >= 0) &&
-                  menu_x == 1 && view_x == 23;
+  outcome.sound =
+      (won ? pawn.hp < 0 && current_hp == hero.hp_max : current_hp < 0 && pawn.hp >= 0) &&
+      menu_x == 1 && view_x == 23;
   outcome.blows = memory_console.reads - 1 + (won ? 0 : 1);
   return outcome;
 }

@@ -6,9 +6,9 @@
 #include <cstdint>
 
 struct SoakOutcome {
-  int won;     // 1: the Pawn was beaten
-  int sound;   // 1: the records agree with the outcome
-  int blows;   // blows struck by both sides
+  int won;    // 1: the Pawn was beaten
+  int sound;  // 1: the records agree with the outcome
+  int blows;  // blows struck by both sides
 };
 
 SoakOutcome SoakBattle(uint32_t seed);

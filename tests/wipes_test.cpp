@@ -1,3 +1,5 @@
+#include "screen/wipes.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "platform/memory_console.h"
-#include "screen/wipes.h"
 #include "screen/writer.h"
 #include "support.h"
 
@@ -40,8 +41,8 @@ TEST(Wipes, WipeInCoversExactlyTheAreaWithSquares) {
       twice += cell.writes == 2;
       EXPECT_LE(cell.writes, 2);
     }
-    bool overlaps = std::find(std::begin(overlapping), std::end(overlapping), row) !=
-                    std::end(overlapping);
+    bool overlaps =
+        std::find(std::begin(overlapping), std::end(overlapping), row) != std::end(overlapping);
     EXPECT_EQ(twice, overlaps ? 2 : 0) << "row " << row;  // one square: two cells
   }
   EXPECT_EQ(memory_console.column, 2);  // the move to column -2 was rejected

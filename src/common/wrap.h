@@ -11,7 +11,8 @@ inline int32_t ToSigned32(uint32_t v) {
 
 inline int16_t ToSigned16(uint32_t v) {
   v &= 0xFFFFu;
-  return static_cast<int16_t>(v <= 0x7FFFu ? static_cast<int32_t>(v) : static_cast<int32_t>(v) - 65536);
+  return static_cast<int16_t>(v <= 0x7FFFu ? static_cast<int32_t>(v)
+                                           : static_cast<int32_t>(v) - 65536);
 }
 
 // Signed 32-bit sum, difference and product that wrap modulo 2^32.

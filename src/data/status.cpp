@@ -20,9 +20,9 @@ SkillInfo skills[kSkillKinds];
 int32_t current_hp = 0;
 
 const char* const kHeroFile = "Hero_Status_Info.txt";
-const char* const kEnemyFiles[kEnemyKinds] = {
-    "Pawn_Status_Info.txt",  "Knight_Status_Info.txt", "Bishop_Status_Info.txt",
-    "Rook_Status_Info.txt",  "Queen_Status_Info.txt",  "King_Status_Info.txt"};
+const char* const kEnemyFiles[kEnemyKinds] = {"Pawn_Status_Info.txt",   "Knight_Status_Info.txt",
+                                              "Bishop_Status_Info.txt", "Rook_Status_Info.txt",
+                                              "Queen_Status_Info.txt",  "King_Status_Info.txt"};
 const char* const kSkillFiles[kSkillKinds] = {"SwordCut.txt", "Flame.txt", "BigRevolveSword.txt",
                                               "HellFlame.txt", "AbsoluteObedience.txt"};
 
@@ -147,9 +147,9 @@ int LoadFile(const char* file_name, Read read) {
 void ReadHeroStatus(FILE* file) {
   HeroStatus& h = hero;
   Field fields[27] = {
-      {kText, h.name, sizeof h.name},  {kNumber16, &h.hp_max, 0}, {kNumber16, &h.attack, 0},
-      {kNumber16, &h.defense, 0},      {kNumber16, &h.stat4, 0},  {kNumber16, &h.stat5, 0},
-      {kNumber16, &h.speed, 0},        {kNumber32, &h.next_exp, 0}, {kNumber32, &h.exp, 0},
+      {kText, h.name, sizeof h.name}, {kNumber16, &h.hp_max, 0},   {kNumber16, &h.attack, 0},
+      {kNumber16, &h.defense, 0},     {kNumber16, &h.stat4, 0},    {kNumber16, &h.stat5, 0},
+      {kNumber16, &h.speed, 0},       {kNumber32, &h.next_exp, 0}, {kNumber32, &h.exp, 0},
       {kNumber16, &h.level, 0},
   };
   for (int i = 0; i < 15; ++i) fields[10 + i] = Field{kNumber16, &h.extra[i], 0};
@@ -162,10 +162,12 @@ int LoadHeroStatus() { return LoadFile(kHeroFile, ReadHeroStatus); }
 
 void ReadEnemyStatus(EnemyStatus& e, FILE* file) {
   const Field fields[14] = {
-      {kText, e.name, sizeof e.name},   {kNumber16, &e.name_layout, 0}, {kText, e.glyph, sizeof e.glyph},
-      {kNumber16, &e.spare_a, 0},       {kNumber16, &e.group_size, 0},  {kNumber16, &e.hp, 0},
-      {kNumber16, &e.attack, 0},        {kNumber16, &e.defense, 0},     {kNumber16, &e.stat4, 0},
-      {kNumber16, &e.stat5, 0},         {kNumber16, &e.speed, 0},       {kNumber16, &e.spare_b, 0},
+      {kText, e.name, sizeof e.name},   {kNumber16, &e.name_layout, 0},
+      {kText, e.glyph, sizeof e.glyph}, {kNumber16, &e.spare_a, 0},
+      {kNumber16, &e.group_size, 0},    {kNumber16, &e.hp, 0},
+      {kNumber16, &e.attack, 0},        {kNumber16, &e.defense, 0},
+      {kNumber16, &e.stat4, 0},         {kNumber16, &e.stat5, 0},
+      {kNumber16, &e.speed, 0},         {kNumber16, &e.spare_b, 0},
       {kNumber16, &e.map_x, 0},         {kNumber16, &e.map_y, 0},
   };
   ReadFields(file, fields, 14);
@@ -211,13 +213,13 @@ int SaveHeroStatus() {
   // exp and next_exp go out as signed 32-bit numbers; the reader turns a
   // negative one back into the same 32 bits.
   const uint16_t* x = h.extra;
-  int n = fprintf(file,
-                  "%s\n\n%d\n%u\n%u\n%u\n%u\n%u\n\n%d\n%d\n%u\n%u\n\n%u\n%u\n%u\n\n"
-                  "%u\n%u\n%u\n%u\n%u\n\n%u\n%u\n%u\n%u\n%u\n%u\n%u\n%u",
-                  h.name, h.hp_max, h.attack, h.defense, h.stat4, h.stat5, h.speed,
-                  ToSigned32(h.next_exp), ToSigned32(h.exp), h.level, x[0],
-                  x[1], x[2], x[3], x[4], x[5], x[6], x[7], x[8], x[9], x[10], x[11], x[12], x[13],
-                  x[14], h.map_x, h.map_y);
+  int n =
+      fprintf(file,
+              "%s\n\n%d\n%u\n%u\n%u\n%u\n%u\n\n%d\n%d\n%u\n%u\n\n%u\n%u\n%u\n\n"
+              "%u\n%u\n%u\n%u\n%u\n\n%u\n%u\n%u\n%u\n%u\n%u\n%u\n%u",
+              h.name, h.hp_max, h.attack, h.defense, h.stat4, h.stat5, h.speed,
+              ToSigned32(h.next_exp), ToSigned32(h.exp), h.level, x[0], x[1], x[2], x[3], x[4],
+              x[5], x[6], x[7], x[8], x[9], x[10], x[11], x[12], x[13], x[14], h.map_x, h.map_y);
   bool ok = n > 0 && fflush(file) == 0 && fsync(fileno(file)) == 0;
   ok = fclose(file) == 0 && ok;
   if (ok && rename(temp_name, kHeroFile) == 0) return 1;

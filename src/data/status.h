@@ -50,7 +50,8 @@ enum SkillKind { kSwordCut, kFlame, kBigRevolveSword, kHellFlame, kAbsoluteObedi
 
 extern HeroStatus hero;                   // from "Hero_Status_Info.txt"
 extern EnemyStatus enemies[kEnemyKinds];  // Pawn, Knight, Bishop, Rook, Queen, King
-extern SkillInfo skills[kSkillKinds];     // SwordCut, Flame, BigRevolveSword, HellFlame, AbsoluteObedience
+extern SkillInfo
+    skills[kSkillKinds];  // SwordCut, Flame, BigRevolveSword, HellFlame, AbsoluteObedience
 
 // The hero's current hit points, apart from the record: hp_max at the start
 // and after each victory, lowered by enemy blows, raised by recovery.

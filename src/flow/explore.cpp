@@ -77,7 +77,8 @@ int RunFieldProgram() {
   PlaceCursor(56, 2);
   WriteFormatted("q / Esc  : 終了");
   DrawFigure(hero.map_x, hero.map_y, "●");
-  for (EnemyKind kind : kPursuers) DrawFigure(enemies[kind].map_x, enemies[kind].map_y, enemies[kind].glyph);
+  for (EnemyKind kind : kPursuers)
+    DrawFigure(enemies[kind].map_x, enemies[kind].map_y, enemies[kind].glyph);
 
   quit_requested = 0;
   ConsoleKeyMode(1);

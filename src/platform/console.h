@@ -6,15 +6,16 @@
 #include <cstdint>
 
 struct ConsoleBackend {
-  void (*write_bytes)(const char* bytes, int count);  // Shift_JIS bytes, shown at the cursor at once
-  void (*place_cursor)(int column, int row);          // 0-based; never called with a negative value
-  void (*begin_screen)();                             // empty the screen and home the cursor
-  void (*sleep_ms)(int ms);                           // pause for at least ms milliseconds
-  int (*read_char)();                                 // line-buffered input: one byte, or -1 at its end
-  void (*key_mode)(int on);                           // 1: keys unbuffered and unechoed; 0: as before
-  int (*key_waiting)();                               // 1 when a key code can be read without waiting
-  int (*read_key)();                                  // one key code, no echo; waits for one
-  int64_t (*now_seconds)();                           // calendar time in whole seconds
+  void (*write_bytes)(const char* bytes,
+                      int count);             // Shift_JIS bytes, shown at the cursor at once
+  void (*place_cursor)(int column, int row);  // 0-based; never called with a negative value
+  void (*begin_screen)();                     // empty the screen and home the cursor
+  void (*sleep_ms)(int ms);                   // pause for at least ms milliseconds
+  int (*read_char)();                         // line-buffered input: one byte, or -1 at its end
+  void (*key_mode)(int on);                   // 1: keys unbuffered and unechoed; 0: as before
+  int (*key_waiting)();                       // 1 when a key code can be read without waiting
+  int (*read_key)();                          // one key code, no echo; waits for one
+  int64_t (*now_seconds)();                   // calendar time in whole seconds
 };
 
 // The back end in use; the terminal's unless a test installs another.

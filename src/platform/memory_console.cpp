@@ -155,9 +155,9 @@ int MemoryReadKey() {
 
 int64_t MemoryNow() { return M.clock_ms / 1000; }
 
-const ConsoleBackend memory_backend = {MemoryWrite,    MemoryPlace,   MemoryBeginScreen,
-                                       MemorySleep,    MemoryReadChar, MemoryKeyMode,
-                                       MemoryKeyWaiting, MemoryReadKey, MemoryNow};
+const ConsoleBackend memory_backend = {MemoryWrite,      MemoryPlace,    MemoryBeginScreen,
+                                       MemorySleep,      MemoryReadChar, MemoryKeyMode,
+                                       MemoryKeyWaiting, MemoryReadKey,  MemoryNow};
 }  // namespace
 
 void ResetMemoryConsole(int rows, int64_t clock_ms) {

@@ -36,27 +36,27 @@ struct MemoryKey {
 
 struct MemoryConsole {
   MemoryCell cells[kMemoryMaxRows][kMemoryColumns];  // the screen, row by row
-  int rows;                                          // rows in use (scrolling happens below the last)
-  int column;                                        // cursor column
-  int row;                                           // cursor row
-  int scrolls;                                       // rows scrolled off the top so far
-  int placements;                                    // cursor placements received
-  int screens_begun;                                 // begin_screen calls
-  int64_t bytes_written;                             // bytes received by write_bytes
-  int lone_lead_column;                              // where a write ended in a lone lead byte, or -1
-  int lone_lead_row;                                 // its row
-  int64_t clock_ms;                                  // the settable clock; sleeps advance it
-  int sleeps;                                        // sleep calls received
-  int64_t slept_ms;                                  // milliseconds asked of those sleeps
-  int input[kMemoryQueueMax];                        // scripted line-buffered input bytes
-  int input_count;                                   // bytes queued
-  int input_next;                                    // next byte to deliver
-  int reads;                                         // read_char calls, the ones at the end included
-  MemoryKey keys[kMemoryQueueMax];                   // scripted key codes
-  int key_count;                                     // key codes queued
-  int key_next;                                      // next key code to deliver
-  int key_polls;                                     // key_waiting calls
-  int key_mode;                                      // the last key_mode asked for
+  int rows;                         // rows in use (scrolling happens below the last)
+  int column;                       // cursor column
+  int row;                          // cursor row
+  int scrolls;                      // rows scrolled off the top so far
+  int placements;                   // cursor placements received
+  int screens_begun;                // begin_screen calls
+  int64_t bytes_written;            // bytes received by write_bytes
+  int lone_lead_column;             // where a write ended in a lone lead byte, or -1
+  int lone_lead_row;                // its row
+  int64_t clock_ms;                 // the settable clock; sleeps advance it
+  int sleeps;                       // sleep calls received
+  int64_t slept_ms;                 // milliseconds asked of those sleeps
+  int input[kMemoryQueueMax];       // scripted line-buffered input bytes
+  int input_count;                  // bytes queued
+  int input_next;                   // next byte to deliver
+  int reads;                        // read_char calls, the ones at the end included
+  MemoryKey keys[kMemoryQueueMax];  // scripted key codes
+  int key_count;                    // key codes queued
+  int key_next;                     // next key code to deliver
+  int key_polls;                    // key_waiting calls
+  int key_mode;                     // the last key_mode asked for
 };
 
 extern MemoryConsole memory_console;

@@ -76,8 +76,8 @@ wchar_t DecodeUtf8(const char* s, int n) {
   if (n == 2) return static_cast<wchar_t>(((u[0] & 0x1F) << 6) | (u[1] & 0x3F));
   if (n == 3)
     return static_cast<wchar_t>(((u[0] & 0x0F) << 12) | ((u[1] & 0x3F) << 6) | (u[2] & 0x3F));
-  return static_cast<wchar_t>(((u[0] & 0x07) << 18) | ((u[1] & 0x3F) << 12) |
-                              ((u[2] & 0x3F) << 6) | (u[3] & 0x3F));
+  return static_cast<wchar_t>(((u[0] & 0x07) << 18) | ((u[1] & 0x3F) << 12) | ((u[2] & 0x3F) << 6) |
+                              (u[3] & 0x3F));
 }
 
 void Wide(TerminalOutput* t, unsigned char lead, unsigned char trail) {
@@ -298,9 +298,9 @@ volatile sig_atomic_t raw_wanted = 0;  // key polling is in use
 volatile sig_atomic_t raw_set = 0;     // the terminal is in the raw mode now
 struct termios raw_mode;               // own_mode without line buffering and echo
 bool handlers_installed = false;
-KeyDecoder keys;                       // bytes read and not yet delivered as codes
-int64_t escape_since_ms = -1;          // when an unfinished escape began to wait
-constexpr int kEscapeWaitMs = 30;      // how long an Escape waits for its sequence
+KeyDecoder keys;                   // bytes read and not yet delivered as codes
+int64_t escape_since_ms = -1;      // when an unfinished escape began to wait
+constexpr int kEscapeWaitMs = 30;  // how long an Escape waits for its sequence
 
 void RestoreOwnMode() {
   if (raw_set) {
@@ -447,9 +447,9 @@ int TerminalReadKey() {
 
 int64_t TerminalNow() { return static_cast<int64_t>(time(nullptr)); }
 
-const ConsoleBackend terminal_backend = {TerminalWrite,    TerminalPlace,     TerminalBeginScreen,
-                                         TerminalSleep,    TerminalReadChar,  TerminalKeyMode,
-                                         TerminalKeyWaiting, TerminalReadKey, TerminalNow};
+const ConsoleBackend terminal_backend = {TerminalWrite,      TerminalPlace,    TerminalBeginScreen,
+                                         TerminalSleep,      TerminalReadChar, TerminalKeyMode,
+                                         TerminalKeyWaiting, TerminalReadKey,  TerminalNow};
 }  // namespace
 
 const ConsoleBackend& TerminalBackend() { return terminal_backend; }

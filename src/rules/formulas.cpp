@@ -57,7 +57,8 @@ int DamageJitter(int r, int n) { return static_cast<int>(JitterFraction(r, n) - 
 
 int ExperienceJitter(int r, int n) { return static_cast<int>(JitterFraction(r, n)); }
 
-uint16_t HeroAttackDamage(const HeroStatus& hero, const EnemyStatus& target, const SkillInfo& skill) {
+uint16_t HeroAttackDamage(const HeroStatus& hero, const EnemyStatus& target,
+                          const SkillInfo& skill) {
   int jitter = DamageJitter(DrawRandom(), hero.level);
   return Damage(jitter, Base(hero.attack, skill), target.defense, target.stat5, hero.exp);
 }

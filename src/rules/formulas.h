@@ -12,7 +12,8 @@ int DamageJitter(int r, int n);
 // Experience jitter from a draw r at jitter level n: 0 to 10.
 int ExperienceJitter(int r, int n);
 
-uint16_t HeroAttackDamage(const HeroStatus& hero, const EnemyStatus& target, const SkillInfo& skill);
+uint16_t HeroAttackDamage(const HeroStatus& hero, const EnemyStatus& target,
+                          const SkillInfo& skill);
 uint16_t EnemyAttackDamage(const HeroStatus& hero, const EnemyStatus& attacker,
                            const SkillInfo& skill);
 void AwardExperience(HeroStatus& hero, const EnemyStatus& enemy);

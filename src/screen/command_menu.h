@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-extern int16_t menu_x;          // column origin of the boxes; 1 at rest
-constexpr int16_t menu_y = 0;   // row origin of the menu
+extern int16_t menu_x;         // column origin of the boxes; 1 at rest
+constexpr int16_t menu_y = 0;  // row origin of the menu
 
 void DrawCommandBox(int16_t box);   // box 1 to 4, at the current menu_x
 void EraseCommandBox(int16_t box);  // blanks over exactly what DrawCommandBox drew
