@@ -14,17 +14,6 @@
 
 namespace {
 
-// Seeds the generator so that its next draw leaves the remainder m by modulus.
-void SeedForRemainder(int m, int modulus) {
-  for (uint32_t seed = 0;; ++seed) {
-    SeedRandom(seed);
-    if (DrawRandom() % modulus == m) {
-      SeedRandom(seed);
-      return;
-    }
-  }
-}
-
 // A hero and a Pawn whose blows do exactly their attack when the jitter is 0
 // (remainder 40 at jitter level 0 or 1), with SwordCut adding nothing.
 class TurnTest : public ::testing::Test {

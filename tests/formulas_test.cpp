@@ -4,19 +4,9 @@
 
 #include "data/status.h"
 #include "rules/random.h"
+#include "support.h"
 
 namespace {
-
-// Seeds the generator so that its next draw leaves the remainder m by modulus.
-void SeedForRemainder(int m, int modulus) {
-  for (uint32_t seed = 0;; ++seed) {
-    SeedRandom(seed);
-    if (DrawRandom() % modulus == m) {
-      SeedRandom(seed);
-      return;
-    }
-  }
-}
 
 HeroStatus ExampleHero() {
   HeroStatus h{};

@@ -9,6 +9,17 @@
 #include <sstream>
 
 #include "platform/memory_console.h"
+#include "rules/random.h"
+
+void SeedForRemainder(int m, int modulus) {
+  for (uint32_t seed = 0;; ++seed) {
+    SeedRandom(seed);
+    if (DrawRandom() % modulus == m) {
+      SeedRandom(seed);
+      return;
+    }
+  }
+}
 
 void UseMemoryConsole(int rows, long long clock_ms) {
   ResetMemoryConsole(rows, clock_ms);

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+// Seeds the game's generator so that its next draw leaves the remainder m by modulus.
+void SeedForRemainder(int m, int modulus);
+
 // Installs a fresh in-memory console of the given height and clock.
 void UseMemoryConsole(int rows = 60, long long clock_ms = 0);
 
