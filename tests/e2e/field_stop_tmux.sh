@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Ctrl-Z while the field polls keys gives the terminal its own mode back while
+# the program is stopped; fg puts it in the raw mode again; q ends it with the
+# terminal's own mode. The job control is a plain interactive sh's, which
+# leaves the terminal's mode alone. Arguments: the program, the data folder.
+set -u
+program=$(realpath "$1")
+data=$(realpath "$2")
+work=$(mktemp -d)
+socket="field_stop_$$"
+trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+cp "$data"/* "$work"/
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 30 -c "$work" "sh -i -m"
+tty=$(tmux -L "$socket" display -p '#{pane_tty}')
+mode() { stty -a -F "$tty" | grep -oE -- '(^| )-?icanon|(^| )-?echo( |$)' | tr -d ' ' | tr '\n' ' '; }
+expect_mode() {  # when, the mode expected
+  local seen
+  for _ in $(seq 1 30); do
+    seen=$(mode)
+    [ "$seen" = "$2" ] && return 0
+    sleep 0.1
+  done
+  echo "$1: the terminal is '$seen', expected '$2'"
+  fail=1
+}
+fail=0
+sleep 0.5
+tmux -L "$socket" send-keys "'$program'" Enter
+expect_mode "polling" "-icanon -echo "
+tmux -L "$socket" send-keys C-z
+expect_mode "stopped" "icanon echo "
+tmux -L "$socket" send-keys "fg" Enter
+expect_mode "continued" "-icanon -echo "
+tmux -L "$socket" send-keys q
+expect_mode "ended" "icanon echo "
+exit $fail
