@@ -346,7 +346,9 @@ void InstallHandlers() {
   handlers_installed = true;
   atexit(RestoreOwnMode);
   const int ending[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-  for (int sig : ending) {
+  for (int sig : ending) {  // a signal ignored by whoever started us stays ignored
+    struct sigaction before;
+    if (sigaction(sig, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
     struct sigaction action = {};
     action.sa_handler = EndBySignal;
     sigaction(sig, &action, nullptr);
