@@ -38,7 +38,7 @@ void AppendColumnMove(TerminalOutput* t, int column) {
 
 void NextRow(TerminalOutput* t) {
   t->column = 0;
-  ++t->row;
+  t->row = t->row < 0x3FFFFFFF ? t->row + 1 : 0;  // only compared for equality
 }
 
 // Advances the tracked column over cells just written; filling the last
