@@ -22,6 +22,7 @@ cleanup() {
 trap cleanup EXIT
 cp "$data"/* "$work"/
 case $case_name in
+  moves) cp "$here"/data_far/* "$work"/ ;;  # an odd column: the Pawn never reaches the hero
   caught) cp "$here"/data_strong/* "$work"/ ;;
   defeat) cp "$here"/data_weak/* "$work"/ ;;
 esac
