@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "field/pursuit.h"
-#include "platform/console.h"
+#include "platform/console_backend.h"
 
 namespace {
 double WallMs() {
@@ -25,6 +25,7 @@ double CpuMs() {
 }  // namespace
 
 int main() {
+  UseConsoleBackend(&PlatformConsoleBackend());
   const int kWaits = 21;
   double wall[kWaits];
   ConsoleKeyMode(1);

@@ -12,7 +12,8 @@
 
 #include "data/status.h"
 #include "flow/battle.h"
-#include "platform/memory_console.h"
+#include "platform/console_backend.h"
+#include "platform/memory/memory_console.h"
 #include "rules/random.h"
 
 namespace {
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: screen_bench DATA_DIR > FILE\n");
     return 2;
   }
+  UseConsoleBackend(&PlatformConsoleBackend());
   if (!LoadHeroStatus() || !LoadAllEnemies() || !LoadAllSkills()) return 2;
   current_hp = hero.hp_max;
   SeedRandom(static_cast<uint32_t>(time(nullptr)));

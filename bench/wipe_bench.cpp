@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/console_backend.h"
 #include "screen/wipes.h"
 
 namespace {
@@ -16,6 +17,7 @@ double Now() {
 }  // namespace
 
 int main() {
+  UseConsoleBackend(&PlatformConsoleBackend());
   double in[7], out[7];
   for (int i = 0; i < 7; ++i) {
     double a = Now();

@@ -2,7 +2,7 @@
 // in-memory console: every cell is a byte, 0, or -1.
 #include "field/map.h"
 #include "fuzz_support.h"
-#include "platform/memory_console.h"
+#include "platform/memory/memory_console.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
   FILE* file = InputStream(data, size);

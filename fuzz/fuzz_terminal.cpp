@@ -5,7 +5,7 @@
 #include <clocale>
 
 #include "fuzz_support.h"
-#include "platform/terminal.h"
+#include "platform/encoder.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     setlocale(LC_CTYPE, "C.UTF-8");
   }
   TerminalOutput t;
-  TerminalOutputInit(&t, CheckOutput, 80, size > 0 && data[0] == 0xFF);
+  TerminalOutputInit(&t, CheckOutput, 80, 25, size > 0 && data[0] == 0xFF);
   size_t i = 0;
   while (i < size) {
     unsigned char op = data[i++];
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
       TerminalOutputText(&t, reinterpret_cast<const char*>(data + i), static_cast<int>(n));
       i += n;
     }
-    if (t.column < 0 || t.column >= t.width) abort();
+    if (t.cursor.column < 0 || t.cursor.column >= t.cursor.width) abort();
   }
   TerminalOutputFlush(&t);
   return 0;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "data/status.h"
-#include "platform/memory_console.h"
+#include "platform/memory/memory_console.h"
 #include "rules/formulas.h"
 #include "rules/random.h"
 #include "support.h"
@@ -135,7 +135,7 @@ TEST_F(TurnTest, LevelUpOnlyWhenExpPassesTheThreshold) {
     const std::string tail = "主人公がレベルアップしました。\nレベル : 2\n";
     ASSERT_GE(screen.size(), tail.size());
     EXPECT_EQ(screen.substr(screen.size() - tail.size()), tail) << screen;
-    EXPECT_EQ(memory_console.column, 10);  // no line break after the level
+    EXPECT_EQ(memory_console.cursor.column, 10);  // no line break after the level
   }
 }
 

@@ -3,8 +3,8 @@
 #include <clocale>
 #include <string>
 
-#include "platform/memory_console.h"
-#include "platform/terminal.h"
+#include "platform/encoder.h"
+#include "platform/memory/memory_console.h"
 #include "screen/writer.h"
 #include "support.h"
 
@@ -15,13 +15,13 @@ TEST(Writer, NegativePlacementsAreRejectedAndLeaveTheCursor) {
   EXPECT_EQ(PlaceCursor(5, 3), 1);
   EXPECT_EQ(PlaceCursor(-2, 0), 0);
   EXPECT_EQ(PlaceCursor(0, -1), 0);
-  EXPECT_EQ(memory_console.column, 5);
-  EXPECT_EQ(memory_console.row, 3);
+  EXPECT_EQ(memory_console.cursor.column, 5);
+  EXPECT_EQ(memory_console.cursor.row, 3);
   WriteFormatted("%s%d", "ab", 12);
   WriteLine("あ");
   EXPECT_EQ(RowText(3), "     ab12あ");
-  EXPECT_EQ(memory_console.column, 0);
-  EXPECT_EQ(memory_console.row, 4);
+  EXPECT_EQ(memory_console.cursor.column, 0);
+  EXPECT_EQ(memory_console.cursor.row, 4);
 }
 
 TEST(MemoryConsole, WideCharactersTakeTwoCellsAndWrapAtTheEdge) {
@@ -30,7 +30,7 @@ TEST(MemoryConsole, WideCharactersTakeTwoCellsAndWrapAtTheEdge) {
   WriteFormatted("あい");  // あ fills 78-79, い goes to the next row
   EXPECT_EQ(TextAt(78, 0, 2), "あ");
   EXPECT_EQ(TextAt(0, 1, 2), "い");
-  EXPECT_EQ(memory_console.column, 2);
+  EXPECT_EQ(memory_console.cursor.column, 2);
   PlaceCursor(79, 1);
   WriteFormatted("う");  // one column left: a blank, then the next row
   EXPECT_EQ(TextAt(79, 1, 1), " ");
@@ -75,36 +75,36 @@ void Sink(const char* bytes, int count) { sunk.append(bytes, static_cast<size_t>
 TEST(TerminalOutput, ConvertsToUtf8AndShowsControlBytesAsPlaceholders) {
   setlocale(LC_CTYPE, "C.UTF-8");
   TerminalOutput t;
-  TerminalOutputInit(&t, Sink, 80, 0);
+  TerminalOutputInit(&t, Sink, 80, 25, 0);
   sunk.clear();
   TerminalOutputText(&t, "敵 \x1b[2Jポーン\x07\n", 15);
   EXPECT_EQ(sunk, "\xE6\x95\xB5 ?[2J\xE3\x83\x9D\xE3\x83\xBC\xE3\x83\xB3?\n");
-  EXPECT_EQ(t.column, 0);
+  EXPECT_EQ(t.cursor.column, 0);
   // A lone lead byte and bytes outside the code page show as one cell each.
   sunk.clear();
   TerminalOutputText(&t, "\x82 \xFF\x80", 4);
   EXPECT_EQ(sunk, "? ??");
-  EXPECT_EQ(t.column, 4);
+  EXPECT_EQ(t.cursor.column, 4);
 }
 
 TEST(TerminalOutput, AmbiguousWidthCharactersAreForcedToTwoCells) {
   setlocale(LC_CTYPE, "C.UTF-8");
   TerminalOutput t;
-  TerminalOutputInit(&t, Sink, 80, 0);
+  TerminalOutputInit(&t, Sink, 80, 25, 0);
   TerminalOutputPlace(&t, 10, 3);
   sunk.clear();
   TerminalOutputText(&t, "■", 2);
   // Blanks over both cells, back to the first, the square, then two columns on.
   EXPECT_EQ(sunk, "  \x1b[11G\xE2\x96\xA0\x1b[13G");
-  EXPECT_EQ(t.column, 12);
+  EXPECT_EQ(t.cursor.column, 12);
   // Filling the last column moves to the next row at once.
   TerminalOutputPlace(&t, 78, 3);
   sunk.clear();
   TerminalOutputText(&t, "ab", 2);
   EXPECT_EQ(sunk, "ab\r\n");
-  EXPECT_EQ(t.column, 0);
+  EXPECT_EQ(t.cursor.column, 0);
   // Shift_JIS terminals get the bytes as they are.
-  TerminalOutputInit(&t, Sink, 80, 1);
+  TerminalOutputInit(&t, Sink, 80, 25, 1);
   sunk.clear();
   TerminalOutputText(&t, "■あ", 4);
   EXPECT_EQ(sunk, "■あ");

@@ -6,7 +6,7 @@
 
 #include "data/status.h"
 #include "field/map.h"
-#include "platform/memory_console.h"
+#include "platform/memory/memory_console.h"
 #include "support.h"
 
 namespace {

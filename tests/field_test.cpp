@@ -9,7 +9,7 @@
 #include "field/map.h"
 #include "field/movement.h"
 #include "field/pursuit.h"
-#include "platform/memory_console.h"
+#include "platform/memory/memory_console.h"
 #include "screen/writer.h"
 #include "support.h"
 
@@ -101,8 +101,8 @@ TEST_F(FieldTest, DrawingWritesEachWallByteAtItsPlace) {
   EXPECT_TRUE(ScreenBlank());
   EXPECT_EQ(memory_console.bytes_written, 0);
   EXPECT_EQ(memory_console.placements, 1026);
-  EXPECT_EQ(memory_console.column, 53);
-  EXPECT_EQ(memory_console.row, 18);
+  EXPECT_EQ(memory_console.cursor.column, 53);
+  EXPECT_EQ(memory_console.cursor.row, 18);
 
   std::string map = BoxMap();
   map.replace(2 * 54 + 10, 4, "木木");  // two full-width trees on row 2
@@ -155,8 +155,8 @@ TEST_F(FieldTest, MoveHeroErasesAndRedrawsOnlyForFreeDirections) {
   MoveHero('M');  // right, as the arrow
   EXPECT_EQ(hero.map_x, 6);
   EXPECT_EQ(TextAt(4, 1, 4), "  ●");
-  EXPECT_EQ(memory_console.column, 0);  // line writes
-  EXPECT_EQ(memory_console.row, 2);
+  EXPECT_EQ(memory_console.cursor.column, 0);  // line writes
+  EXPECT_EQ(memory_console.cursor.row, 2);
   MoveHero('P');
   MoveHero('K');
   EXPECT_EQ(hero.map_x, 4);

@@ -5,7 +5,7 @@
 
 #include "data/status.h"
 #include "flow/battle.h"
-#include "platform/memory_console.h"
+#include "platform/memory/memory_console.h"
 #include "screen/command_menu.h"
 #include "screen/enemy_view.h"
 #include "support.h"
@@ -58,15 +58,15 @@ TEST(CommandMenu, SlidesInToTheFinishedMenuThenTheLabels) {
   SlideInCommandBoxes();
   ExpectScreen(Menu(false), 20);
   EXPECT_EQ(menu_x, 1);
-  EXPECT_EQ(memory_console.column, 13);
-  EXPECT_EQ(memory_console.row, 11);
+  EXPECT_EQ(memory_console.cursor.column, 13);
+  EXPECT_EQ(memory_console.cursor.row, 11);
   EXPECT_EQ(memory_console.sleeps, 100);
   EXPECT_EQ(memory_console.slept_ms, 100);
 
   DrawCommandLabels();
   ExpectScreen(Menu(true), 20);
-  EXPECT_EQ(memory_console.column, 2);
-  EXPECT_EQ(memory_console.row, 13);
+  EXPECT_EQ(memory_console.cursor.column, 2);
+  EXPECT_EQ(memory_console.cursor.row, 13);
   EXPECT_EQ(memory_console.slept_ms, 100 + 400);
 
   // Again: the same boxes, and the labels are gone under the middle lines.
@@ -109,16 +109,16 @@ TEST(EnemyView, GroupPatternsForEveryCount) {
   for (const Case& c : cases) {
     UseMemoryConsole(12);
     DrawEnemyViewFrame();
-    EXPECT_EQ(memory_console.column, 46);
-    EXPECT_EQ(memory_console.row, 6);
+    EXPECT_EQ(memory_console.cursor.column, 46);
+    EXPECT_EQ(memory_console.cursor.row, 6);
     DrawEnemyGroup(pawn, static_cast<int16_t>(c.count));
     Picture p(12);
     PutFrame(p);
     for (auto [column, row] : c.glyphs) p.Put(column, row, "兵");
     ExpectScreen(p, 12);
     if (!c.glyphs.empty()) {  // just after the last line written
-      EXPECT_EQ(memory_console.column, c.glyphs.back().first + 2) << c.count;
-      EXPECT_EQ(memory_console.row, c.glyphs.back().second) << c.count;
+      EXPECT_EQ(memory_console.cursor.column, c.glyphs.back().first + 2) << c.count;
+      EXPECT_EQ(memory_console.cursor.row, c.glyphs.back().second) << c.count;
     }
   }
 }
@@ -142,12 +142,12 @@ TEST(EnemyView, BannerAndLabelSlideInToRest) {
   UseMemoryConsole(12);
   enemies[kPawn] = Pawn("ポーン大将", 3, "兵", 1);
   ShowTargetSelection();
-  EXPECT_EQ(memory_console.column, 21);
-  EXPECT_EQ(memory_console.row, 7);
+  EXPECT_EQ(memory_console.cursor.column, 21);
+  EXPECT_EQ(memory_console.cursor.row, 7);
   SlideInNameBanner();
   EXPECT_EQ(view_x, 23);
-  EXPECT_EQ(memory_console.column, 44);
-  EXPECT_EQ(memory_console.row, 10);
+  EXPECT_EQ(memory_console.cursor.column, 44);
+  EXPECT_EQ(memory_console.cursor.row, 10);
   Picture p(12);
   p.Put(22, 7, "＜　対　象　の　選　択　＞");
   PutBanner(p, 30, "ポーン大将", true);
@@ -180,8 +180,8 @@ TEST(BattleScreen, StandsWholeBeforeTheFirstTurn) {
   PutBanner(p, 32, "ポーン", true);
   ExpectScreen(p, 20);
   EXPECT_EQ(memory_console.screens_begun, 1);
-  EXPECT_EQ(memory_console.column, 44);
-  EXPECT_EQ(memory_console.row, 10);
+  EXPECT_EQ(memory_console.cursor.column, 44);
+  EXPECT_EQ(memory_console.cursor.row, 10);
   // The first label frames' blanks ran past column 79 onto row 8.
   EXPECT_GT(memory_console.cells[8][2].writes, 0);
   EXPECT_EQ(memory_console.cells[8][3].writes, 1);  // box 3's bottom line only

@@ -6,7 +6,7 @@
 
 #include "data/status.h"
 #include "flow/battle.h"
-#include "platform/memory_console.h"
+#include "platform/memory/memory_console.h"
 #include "rules/random.h"
 #include "screen/command_menu.h"
 #include "screen/enemy_view.h"

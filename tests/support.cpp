@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/memory_console.h"
+#include "platform/memory/memory_console.h"
 #include "rules/random.h"
 
 void SeedForRemainder(int m, int modulus) {

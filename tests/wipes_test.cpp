@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_console.h"
+#include "platform/memory/memory_console.h"
 #include "screen/writer.h"
 #include "support.h"
 
@@ -45,8 +45,8 @@ TEST(Wipes, WipeInCoversExactlyTheAreaWithSquares) {
         std::find(std::begin(overlapping), std::end(overlapping), row) != std::end(overlapping);
     EXPECT_EQ(twice, overlaps ? 2 : 0) << "row " << row;  // one square: two cells
   }
-  EXPECT_EQ(memory_console.column, 2);  // the move to column -2 was rejected
-  EXPECT_EQ(memory_console.row, 0);
+  EXPECT_EQ(memory_console.cursor.column, 2);  // the move to column -2 was rejected
+  EXPECT_EQ(memory_console.cursor.row, 0);
   EXPECT_EQ(memory_console.sleeps, 19);
   EXPECT_EQ(memory_console.slept_ms, 19 * 30);
 }
@@ -62,8 +62,8 @@ TEST(Wipes, WipeOutLeavesOnlyBlanks) {
       EXPECT_EQ(cell.bytes[0], InArea(row, column) ? ' ' : 'x') << row << "," << column;
       EXPECT_EQ(cell.writes > 0, InArea(row, column)) << row << "," << column;
     }
-  EXPECT_EQ(memory_console.column, 50);
-  EXPECT_EQ(memory_console.row, 0);
+  EXPECT_EQ(memory_console.cursor.column, 50);
+  EXPECT_EQ(memory_console.cursor.row, 0);
   EXPECT_EQ(memory_console.sleeps, 19);
 }
 

@@ -4,12 +4,7 @@
 #pragma once
 
 #include "data/status.h"
-
-// Direction codes; the same numbers are the capitals H, K, M and P.
-constexpr int kKeyUp = 72;
-constexpr int kKeyLeft = 75;
-constexpr int kKeyRight = 77;
-constexpr int kKeyDown = 80;
+#include "platform/keys.h"
 
 // 1 when the figure may step in the code's direction (any other code: 1).
 int CanHeroMove(int code);

@@ -11,8 +11,14 @@
 #include "field/movement.h"
 #include "platform/console.h"
 
+unsigned char pursuit_keys_read[256];
+
 void PollTick() {
-  if (ConsoleKeyWaiting()) MoveHero(ConsoleReadKey());
+  if (ConsoleKeyWaiting()) {
+    int code = ConsoleReadKey();
+    if (code >= 0 && code < 256) pursuit_keys_read[code] = 1;
+    MoveHero(code);
+  }
   ConsoleSleep(10);
 }
 

@@ -6,6 +6,9 @@
 #include "data/status.h"
 
 void ChaseHero(EnemyStatus& enemy);
+// Every key code that the ticks have read since the flow last cleared it,
+// as a flag by code (0 to 255), for the flow to look at between pursuit moves.
+extern unsigned char pursuit_keys_read[256];
 // One tick: a waiting key code goes to MoveHero; then 10 ms of sleep.
 void PollTick();
 // 13 ticks.

@@ -1,5 +1,6 @@
 #include "flow/battle.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "common/wrap.h"
@@ -57,12 +58,17 @@ void ShowStartupFailure() {
   WriteLine("ファイルが実行ファイルと同じディレクトリ内にあるか確認してください。");
   WriteLine("ファイルが見つからない場合はもう一度ダウンロードしてください。");
   WriteLine(" 30 秒後に強制終了しますので手動で閉じないでください。");
-  int64_t end = ConsoleNowSeconds() + 30;
-  // Sleep through all but the last second in one go, then in short steps so
-  // that the end comes soon after the clock turns.
-  for (int64_t now = ConsoleNowSeconds(); now < end; now = ConsoleNowSeconds()) {
-    int64_t left = end - now;
-    ConsoleSleep(left > 1 ? static_cast<int>((left - 1) * 1000) : 50);
+  // Until the whole-second clock has moved on by 30: sleep through all but
+  // the last second, then in short steps so that the end comes soon after the
+  // clock turns. The seconds left are counted in unsigned arithmetic, exact
+  // while the clock is before the end, and one sleep never passes 29 s, so no
+  // step of the clock, back or forth, makes a sleep negative or overflow.
+  const int64_t start = ConsoleNowSeconds();
+  const int64_t end = start <= INT64_MAX - 30 ? start + 30 : INT64_MAX;
+  for (int64_t now = start; now < end; now = ConsoleNowSeconds()) {
+    uint64_t left = static_cast<uint64_t>(end) - static_cast<uint64_t>(now);
+    uint64_t whole = left - 1 < 29 ? left - 1 : 29;
+    ConsoleSleep(whole > 0 ? static_cast<int>(whole * 1000) : 50);
   }
 }
 

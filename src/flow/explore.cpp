@@ -5,6 +5,7 @@
 #include "field/pursuit.h"
 #include "flow/battle.h"
 #include "platform/console.h"
+#include "platform/keys.h"
 #include "screen/wipes.h"
 #include "screen/writer.h"
 
@@ -15,27 +16,12 @@ namespace {
 
 const EnemyKind kPursuers[] = {kPawn};  // in the order they move each round
 
-// The keys go through the pursuit's waits to MoveHero, which drops what is
-// not a direction; the field watches them on the way for q and Escape.
-const ConsoleBackend* underlying = nullptr;
-ConsoleBackend watching;
+bool IsQuitKey(int code) { return code == 'q' || code == 'Q' || code == kKeyEscape; }
 
-int WatchedReadKey() {
-  int code = underlying->read_key();
-  if (code == 'q' || code == 'Q' || code == 27) quit_requested = 1;
-  return code;
-}
-
-void WatchKeys(bool on) {
-  if (on) {
-    underlying = CurrentConsoleBackend();
-    watching = *underlying;
-    watching.read_key = WatchedReadKey;
-    UseConsoleBackend(&watching);
-  } else if (underlying != nullptr) {
-    UseConsoleBackend(underlying);
-    underlying = nullptr;
-  }
+// Whether the pursuit's ticks read q or Escape since the flags were cleared.
+bool QuitKeyRead() {
+  return pursuit_keys_read[static_cast<unsigned char>('q')] ||
+         pursuit_keys_read[static_cast<unsigned char>('Q')] || pursuit_keys_read[kKeyEscape];
 }
 
 void DrawFigure(uint16_t x, uint16_t y, const char* picture) {
@@ -45,7 +31,12 @@ void DrawFigure(uint16_t x, uint16_t y, const char* picture) {
 // Keys that wait between two rounds: directions move the hero, q or Escape
 // ends the field.
 void ReadKeysBetweenRounds() {
-  while (!quit_requested && ConsoleKeyWaiting()) MoveHero(ConsoleReadKey());
+  if (QuitKeyRead()) quit_requested = 1;
+  while (!quit_requested && ConsoleKeyWaiting()) {
+    int code = ConsoleReadKey();
+    if (IsQuitKey(code)) quit_requested = 1;
+    MoveHero(code);
+  }
 }
 
 }  // namespace
@@ -81,8 +72,8 @@ int RunFieldProgram() {
     DrawFigure(enemies[kind].map_x, enemies[kind].map_y, enemies[kind].glyph);
 
   quit_requested = 0;
+  for (unsigned char& flag : pursuit_keys_read) flag = 0;
   ConsoleKeyMode(1);
-  WatchKeys(true);
   bool met = false;
   for (EnemyKind kind : kPursuers) met = met || EnemyMeetsHero(enemies[kind]);
   while (!met) {
@@ -90,7 +81,6 @@ int RunFieldProgram() {
     if (quit_requested) break;
     met = FieldRound() == 1;
   }
-  WatchKeys(false);
   ConsoleKeyMode(0);
   if (!met) {
     PlaceCursor(0, kFieldRows + 1);

@@ -2,5 +2,9 @@
 // arguments and reads its data files and the map by bare name in the working
 // directory.
 #include "flow/explore.h"
+#include "platform/console_backend.h"
 
-int main() { return RunFieldProgram(); }
+int main() {
+  UseConsoleBackend(&PlatformConsoleBackend());
+  return RunFieldProgram();
+}

@@ -1,12 +1,16 @@
 #include "platform/console.h"
 
-#include "platform/terminal.h"
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
-const ConsoleBackend* active_backend = nullptr;  // set on first use when no test installed one
+const ConsoleBackend* active_backend = nullptr;  // installed by main, or by a test
 
 const ConsoleBackend& Backend() {
-  if (active_backend == nullptr) active_backend = &TerminalBackend();
+  if (active_backend == nullptr) {
+    fputs("no console back end installed\n", stderr);
+    abort();
+  }
   return *active_backend;
 }
 }  // namespace

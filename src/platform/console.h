@@ -1,6 +1,8 @@
 // The console seam: one record of function pointers is the back end that the
-// game talks to (the terminal, or the in-memory console of the tests). Game
-// code calls only the wrapper procedures below.
+// game talks to. Each program's main installs its back end (the terminal's,
+// the Windows console's, or the in-memory console of the tests) before
+// anything else; game code calls only the wrapper procedures below and never
+// knows which back end runs.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +20,8 @@ struct ConsoleBackend {
   int64_t (*now_seconds)();                   // calendar time in whole seconds
 };
 
-// The back end in use; the terminal's unless a test installs another.
+// Installs the back end in use. There is no default: a call through the seam
+// before a back end is installed ends the process with a message.
 void UseConsoleBackend(const ConsoleBackend* backend);
 const ConsoleBackend* CurrentConsoleBackend();
 

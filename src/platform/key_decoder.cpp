@@ -11,13 +11,13 @@ void Push(KeyDecoder* d, int code) {
 int Arrow(unsigned char final_byte) {
   switch (final_byte) {
     case 'A':
-      return 72;
+      return kKeyUp;
     case 'B':
-      return 80;
+      return kKeyDown;
     case 'C':
-      return 77;
+      return kKeyRight;
     case 'D':
-      return 75;
+      return kKeyLeft;
     default:
       return -1;
   }
@@ -77,7 +77,7 @@ void Decode(KeyDecoder* d, const unsigned char* s, int n) {
       }
       d->discarding = 0;
     }
-    if (s[i] != 0x1B) {
+    if (s[i] != kKeyEscape) {
       Push(d, s[i]);
       ++i;
       continue;

@@ -5,8 +5,8 @@
 // bytes follow it; every other byte is its own code.
 #pragma once
 
-constexpr int kKeyPrefix = 224;
-constexpr int kKeyEscape = 27;
+#include "platform/keys.h"
+
 constexpr int kKeyQueueMax = 256;
 constexpr int kKeyPendingMax = 16;
 

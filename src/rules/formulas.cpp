@@ -57,50 +57,49 @@ int DamageJitter(int r, int n) { return static_cast<int>(JitterFraction(r, n) - 
 
 int ExperienceJitter(int r, int n) { return static_cast<int>(JitterFraction(r, n)); }
 
-uint16_t HeroAttackDamage(const HeroStatus& hero, const EnemyStatus& target,
-                          const SkillInfo& skill) {
-  int jitter = DamageJitter(DrawRandom(), hero.level);
-  return Damage(jitter, Base(hero.attack, skill), target.defense, target.stat5, hero.exp);
+uint16_t HeroAttackDamage(const HeroStatus& h, const EnemyStatus& target, const SkillInfo& skill) {
+  int jitter = DamageJitter(DrawRandom(), h.level);
+  return Damage(jitter, Base(h.attack, skill), target.defense, target.stat5, h.exp);
 }
 
-uint16_t EnemyAttackDamage(const HeroStatus& hero, const EnemyStatus& attacker,
+uint16_t EnemyAttackDamage(const HeroStatus& h, const EnemyStatus& attacker,
                            const SkillInfo& skill) {
-  int jitter = DamageJitter(DrawRandom(), (2 * hero.level) / 3);
-  uint32_t e = (2u * hero.exp) / 3u;  // the doubling wraps modulo 2^32
-  return Damage(jitter, Base(attacker.attack, skill), hero.defense, hero.stat5, e);
+  int jitter = DamageJitter(DrawRandom(), (2 * h.level) / 3);
+  uint32_t e = (2u * h.exp) / 3u;  // the doubling wraps modulo 2^32
+  return Damage(jitter, Base(attacker.attack, skill), h.defense, h.stat5, e);
 }
 
-void AwardExperience(HeroStatus& hero, const EnemyStatus& enemy) {
-  int g = ExperienceJitter(DrawRandom(), hero.level);
+void AwardExperience(HeroStatus& h, const EnemyStatus& enemy) {
+  int g = ExperienceJitter(DrawRandom(), h.level);
   int32_t s = enemy.hp + enemy.attack + enemy.defense + enemy.stat4 + enemy.stat5 + enemy.speed;
   int32_t t = s + s / 6 + g;
   uint32_t gain = 0;
   if (t >= 0) gain = (2u * (static_cast<uint32_t>(t) & 0xFFFFu)) & 0xFFFFu;
-  hero.exp += gain;
+  h.exp += gain;
 }
 
-void GrowStats(HeroStatus& hero) {
+void GrowStats(HeroStatus& h) {
   // With level 0 nothing grows (there is nothing to divide by), but the six
   // draws are still taken, so that the numbers after it stay the same.
-  uint32_t d = hero.level == 0 ? 0 : (hero.exp / hero.level) & 0xFFFFu;
-  uint16_t* stats[5] = {&hero.attack, &hero.defense, &hero.stat4, &hero.stat5, &hero.speed};
+  uint32_t d = h.level == 0 ? 0 : (h.exp / h.level) & 0xFFFFu;
+  uint16_t* stats[5] = {&h.attack, &h.defense, &h.stat4, &h.stat5, &h.speed};
   for (int i = 0; i < 6; ++i) {
     int k = DrawRandom() % 5 - 2;
     int q = static_cast<int>((i == 0 ? 5 * d : 2 * d) / 100);
     int increment = q + k;
-    if (increment < 0 || hero.level == 0) increment = 0;
+    if (increment < 0 || h.level == 0) increment = 0;
     if (i == 0) {
-      int grown = hero.hp_max + increment;
-      hero.hp_max = static_cast<int16_t>(grown > 32767 ? 32767 : grown);
+      int grown = h.hp_max + increment;
+      h.hp_max = static_cast<int16_t>(grown > 32767 ? 32767 : grown);
     } else {
       *stats[i - 1] = AddWithin(*stats[i - 1], increment, 65535);
     }
   }
 }
 
-void ComputeNextExp(HeroStatus& hero) {
-  int32_t sum = hero.hp_max + hero.attack + hero.defense + hero.stat4 + hero.stat5 + hero.speed;
-  uint32_t a = (static_cast<uint32_t>(sum) * hero.level) & 0xFFFFu;
+void ComputeNextExp(HeroStatus& h) {
+  int32_t sum = h.hp_max + h.attack + h.defense + h.stat4 + h.stat5 + h.speed;
+  uint32_t a = (static_cast<uint32_t>(sum) * h.level) & 0xFFFFu;
   if (a >= 10 && a <= 99) {
     uint32_t u = a % 10;
     a = u >= 5 ? a + (10 - u) : a - u;
@@ -109,5 +108,5 @@ void ComputeNextExp(HeroStatus& hero) {
     uint32_t u = a % 100;
     a = u >= 50 ? a + (100 - u) : a - u;
   }
-  hero.next_exp = a;
+  h.next_exp = a;
 }

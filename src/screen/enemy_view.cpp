@@ -1,5 +1,7 @@
 #include "screen/enemy_view.h"
 
+#include <cstdio>
+
 #include "platform/console.h"
 #include "screen/writer.h"
 
@@ -13,21 +15,33 @@ void TextAt(int column, int row, const char* text) {
 }
 
 struct GroupLine {
-  int column;          // relative to view_x
-  int row;             // relative to view_y
-  const char* format;  // one "%s" for each glyph; nullptr ends a pattern
+  int column;  // relative to view_x
+  int row;     // relative to view_y
+  int glyphs;  // how many glyphs the line shows; 0 ends a pattern
+  int gap;     // blanks between two of them
 };
 
 // Each pattern's lines are centred on the frame's inside for a 2-column glyph.
 const GroupLine kGroups[7][3] = {
-    {{11, 3, "%s"}},
-    {{9, 3, "%s  %s"}},
-    {{9, 2, "%s  %s"}, {11, 4, "%s"}},
-    {{9, 2, "%s  %s"}, {9, 4, "%s  %s"}},
-    {{8, 2, "%s    %s"}, {11, 3, "%s"}, {8, 4, "%s    %s"}},
-    {{7, 2, "%s  %s  %s"}, {7, 4, "%s  %s  %s"}},
-    {{5, 2, "%s  %s  %s  %s"}, {7, 4, "%s  %s  %s"}},
+    {{11, 3, 1, 0}},
+    {{9, 3, 2, 2}},
+    {{9, 2, 2, 2}, {11, 4, 1, 0}},
+    {{9, 2, 2, 2}, {9, 4, 2, 2}},
+    {{8, 2, 2, 4}, {11, 3, 1, 0}, {8, 4, 2, 4}},
+    {{7, 2, 3, 2}, {7, 4, 3, 2}},
+    {{5, 2, 4, 2}, {7, 4, 3, 2}},
 };
+
+// The line's glyphs and the blanks between them, in one text.
+void GroupText(const GroupLine& line, const char* glyph, char* text, int capacity) {
+  int n = 0;
+  for (int k = 0; k < line.glyphs; ++k) {
+    int written = snprintf(text + n, static_cast<size_t>(capacity - n), "%*s%s",
+                           k > 0 ? line.gap : 0, "", glyph);
+    if (written < 0 || written >= capacity - n) break;
+    n += written;
+  }
+}
 
 const char kTargetLabel[] = "＜　対　象　の　選　択　＞";
 const char kTargetBlank[] = "                          ";  // 26 spaces
@@ -44,9 +58,11 @@ void DrawEnemyGroup(const EnemyStatus& enemy, int16_t count) {
   if (count < 1 || count > 7) return;
   const char* g = enemy.glyph;
   for (const GroupLine& line : kGroups[count - 1]) {
-    if (line.format == nullptr) break;
+    if (line.glyphs == 0) break;
+    char text[256] = "";  // four glyphs of at most 31 bytes and their blanks
+    GroupText(line, g, text, sizeof text);
     PlaceCursor(view_x + line.column, view_y + line.row);
-    WriteFormatted(line.format, g, g, g, g);  // the format takes as many as it names
+    WriteFormatted("%s", text);
   }
 }
 

@@ -1,17 +1,16 @@
 // The in-memory console: a back end that keeps what a terminal would show, as
 // cells of Shift_JIS bytes, so that tests can read the screen cell by cell.
-// It keeps the rules of the terminal back end: a double-byte character takes
-// two cells (the second marked as its continuation; a write over either half
-// blanks the other), writing past the right edge wraps to the next row, a
-// double-byte character that would straddle the edge leaves a blank and goes
-// to the next row, a line break goes to column 0 of the next row, and a line
-// break or wrap below the last row scrolls. Sleeps advance a clock instead of
-// sleeping; input comes from scripted queues.
+// The cursor moves as the shared cursor model says, as on the terminal; a
+// double-byte character takes two cells, the second marked as its
+// continuation, and a write over either half blanks the other. Sleeps
+// advance a clock instead of sleeping; input comes from scripted queues.
+// It is built into the tests, benches and fuzz targets, not the programs.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/console.h"
+#include "platform/cursor.h"
 
 constexpr int kMemoryColumns = 80;
 constexpr int kMemoryMaxRows = 400;
@@ -37,14 +36,11 @@ struct MemoryKey {
 struct MemoryConsole {
   MemoryCell cells[kMemoryMaxRows][kMemoryColumns];  // the screen, row by row
   int rows;                         // rows in use (scrolling happens below the last)
-  int column;                       // cursor column
-  int row;                          // cursor row
+  CursorModel cursor;               // the cursor, 80 columns by rows
   int scrolls;                      // rows scrolled off the top so far
   int placements;                   // cursor placements received
   int screens_begun;                // begin_screen calls
   int64_t bytes_written;            // bytes received by write_bytes
-  int lone_lead_column;             // where a write ended in a lone lead byte, or -1
-  int lone_lead_row;                // its row
   int64_t clock_ms;                 // the settable clock; sleeps advance it
   int sleeps;                       // sleep calls received
   int64_t slept_ms;                 // milliseconds asked of those sleeps

@@ -1,6 +1,4 @@
-#include "platform/memory_console.h"
-
-#include "common/sjis.h"
+#include "platform/memory/memory_console.h"
 
 MemoryConsole memory_console;
 
@@ -13,12 +11,8 @@ void BlankCell(MemoryCell& cell) {
   cell.kind = kCellNarrow;
 }
 
-void NewLine() {
-  M.column = 0;
-  if (M.row + 1 < M.rows) {
-    ++M.row;
-    return;
-  }
+// Everything below moves up one row; the last row comes in blank.
+void Scroll() {
   for (int r = 1; r < M.rows; ++r)
     for (int c = 0; c < kMemoryColumns; ++c) M.cells[r - 1][c] = M.cells[r][c];
   for (int c = 0; c < kMemoryColumns; ++c) {
@@ -28,10 +22,9 @@ void NewLine() {
   ++M.scrolls;
 }
 
-// Frees the cells [column, column + width) of the halves of wide characters
-// that reach into them from outside.
-void Unstraddle(int column, int width) {
-  MemoryCell* line = M.cells[M.row];
+// Frees the cells [column, column + width) of row of the halves of wide
+// characters that reach into them from outside.
+void Unstraddle(MemoryCell* line, int column, int width) {
   if (line[column].kind == kCellContinuation && column > 0) BlankCell(line[column - 1]);
   int last = column + width - 1;
   if (line[last].kind == kCellWide && last + 1 < kMemoryColumns) BlankCell(line[last + 1]);
@@ -41,88 +34,54 @@ void Count(MemoryCell& cell) {
   if (cell.writes < 255) ++cell.writes;
 }
 
-void AdvanceBy(int width) {
-  M.column += width;
-  if (M.column >= kMemoryColumns) NewLine();
-}
-
-void PutNarrow(unsigned char b) {
-  Unstraddle(M.column, 1);
-  MemoryCell& cell = M.cells[M.row][M.column];
-  cell.bytes[0] = b;
-  cell.bytes[1] = 0;
-  cell.kind = kCellNarrow;
-  Count(cell);
-  AdvanceBy(1);
-}
-
-void PutWide(unsigned char lead, unsigned char trail) {
-  if (M.column == kMemoryColumns - 1) PutNarrow(' ');
-  Unstraddle(M.column, 2);
-  MemoryCell& left = M.cells[M.row][M.column];
-  MemoryCell& right = M.cells[M.row][M.column + 1];
-  left.bytes[0] = lead;
-  left.bytes[1] = trail;
-  left.kind = kCellWide;
-  right.bytes[0] = ' ';
-  right.bytes[1] = 0;
-  right.kind = kCellContinuation;
-  Count(left);
-  Count(right);
-  AdvanceBy(2);
+void PutPiece(void*, const CursorPiece& piece) {
+  MemoryCell* line = M.cells[piece.row];
+  switch (piece.kind) {
+    case kPieceNarrow: {
+      Unstraddle(line, piece.column, 1);
+      MemoryCell& cell = line[piece.column];
+      cell.bytes[0] = piece.bytes[0];
+      cell.bytes[1] = 0;
+      cell.kind = kCellNarrow;
+      Count(cell);
+      break;
+    }
+    case kPieceWide:
+    case kPieceRejoin: {
+      Unstraddle(line, piece.column, 2);
+      MemoryCell& left = line[piece.column];
+      MemoryCell& right = line[piece.column + 1];
+      left.bytes[0] = piece.bytes[0];
+      left.bytes[1] = piece.bytes[1];
+      left.kind = kCellWide;
+      right.bytes[0] = ' ';
+      right.bytes[1] = 0;
+      right.kind = kCellContinuation;
+      Count(left);
+      Count(right);
+      break;
+    }
+    default:  // a line break or a wrap
+      if (piece.scrolls) Scroll();
+      break;
+  }
 }
 
 void MemoryWrite(const char* bytes, int count) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
   M.bytes_written += count;
-  int i = 0;
-  // A lead byte written alone, then its trail byte written next at the
-  // column after it, join into the character they make.
-  if (M.lone_lead_column >= 0 && M.lone_lead_row == M.row && M.lone_lead_column + 1 == M.column &&
-      IsSjisTrail(p[0])) {
-    int lead_column = M.lone_lead_column;
-    unsigned char lead = M.cells[M.row][lead_column].bytes[0];
-    M.column = lead_column;
-    PutWide(lead, p[0]);
-    i = 1;
-  }
-  M.lone_lead_column = -1;
-  while (i < count) {
-    unsigned char b = p[i];
-    if (b == '\n') {
-      NewLine();
-      ++i;
-    } else if (IsSjisLead(b) && i + 1 < count && IsSjisTrail(p[i + 1])) {
-      PutWide(b, p[i + 1]);
-      i += 2;
-    } else {
-      if (IsSjisLead(b) && i + 1 == count && M.column + 1 < kMemoryColumns) {
-        M.lone_lead_column = M.column;
-        M.lone_lead_row = M.row;
-      }
-      PutNarrow(b);
-      ++i;
-    }
-  }
+  CursorWrite(&M.cursor, reinterpret_cast<const unsigned char*>(bytes), count, PutPiece, nullptr);
 }
 
 void MemoryPlace(int column, int row) {
   ++M.placements;
-  if (column >= kMemoryColumns) column = kMemoryColumns - 1;
-  if (row >= M.rows) row = M.rows - 1;
-  bool keeps_lone_lead = row == M.lone_lead_row && column == M.lone_lead_column + 1;
-  if (!keeps_lone_lead) M.lone_lead_column = -1;
-  M.column = column;
-  M.row = row;
+  CursorPlace(&M.cursor, column, row);
 }
 
 void MemoryBeginScreen() {
   ++M.screens_begun;
   for (int r = 0; r < M.rows; ++r)
     for (int c = 0; c < kMemoryColumns; ++c) BlankCell(M.cells[r][c]);
-  M.column = 0;
-  M.row = 0;
-  M.lone_lead_column = -1;
+  CursorHome(&M.cursor);
 }
 
 void MemorySleep(int ms) {
@@ -169,14 +128,11 @@ void ResetMemoryConsole(int rows, int64_t clock_ms) {
       BlankCell(M.cells[r][c]);
       M.cells[r][c].writes = 0;
     }
-  M.column = 0;
-  M.row = 0;
+  CursorReset(&M.cursor, kMemoryColumns, in_use);
   M.scrolls = 0;
   M.placements = 0;
   M.screens_begun = 0;
   M.bytes_written = 0;
-  M.lone_lead_column = -1;
-  M.lone_lead_row = -1;
   M.clock_ms = clock_ms;
   M.sleeps = 0;
   M.slept_ms = 0;

@@ -1,0 +1,37 @@
+# The game's source files, relative to the top of the tree. The game's own
+# build and the fuzz build both take their lists from here.
+get_filename_component(GAME_TOP ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
+
+# The pure platform code that every back end shares.
+set(GAME_PLATFORM_SOURCES
+  ${GAME_TOP}/src/platform/console.cpp
+  ${GAME_TOP}/src/platform/cursor.cpp
+  ${GAME_TOP}/src/platform/encoder.cpp
+  ${GAME_TOP}/src/platform/key_decoder.cpp
+)
+
+# The readers of the outside world and what they need, free of Japanese
+# literals so that clang can build them for fuzzing.
+set(GAME_READER_SOURCES
+  ${GAME_TOP}/src/data/status.cpp
+  ${GAME_TOP}/src/field/map.cpp
+  ${GAME_TOP}/src/screen/writer.cpp
+)
+
+set(GAME_CORE_SOURCES
+  ${GAME_PLATFORM_SOURCES}
+  ${GAME_READER_SOURCES}
+  ${GAME_TOP}/src/screen/command_menu.cpp
+  ${GAME_TOP}/src/screen/enemy_view.cpp
+  ${GAME_TOP}/src/screen/wipes.cpp
+  ${GAME_TOP}/src/rules/random.cpp
+  ${GAME_TOP}/src/rules/formulas.cpp
+  ${GAME_TOP}/src/rules/boosts.cpp
+  ${GAME_TOP}/src/field/movement.cpp
+  ${GAME_TOP}/src/field/pursuit.cpp
+  ${GAME_TOP}/src/flow/battle.cpp
+  ${GAME_TOP}/src/flow/explore.cpp
+)
+
+set(GAME_POSIX_CONSOLE_SOURCES ${GAME_TOP}/src/platform/posix/terminal.cpp)
+set(GAME_MEMORY_CONSOLE_SOURCES ${GAME_TOP}/src/platform/memory/memory_console.cpp)

@@ -1,0 +1,162 @@
+#include "platform/encoder.h"
+
+#include <iconv.h>
+#include <string.h>
+#include <wchar.h>
+
+#include <cstdio>
+
+namespace {
+
+iconv_t to_utf8 = reinterpret_cast<iconv_t>(-1);  // opened once, CP932 to UTF-8
+bool to_utf8_tried = false;                       // whether the open was attempted
+
+void Append(TerminalOutput* t, const char* bytes, int count) {
+  if (t->length + count > kTerminalOutMax) TerminalOutputFlush(t);
+  memcpy(t->out + t->length, bytes, static_cast<size_t>(count));
+  t->length += count;
+}
+
+void AppendColumnMove(TerminalOutput* t, int column) {
+  char seq[24];
+  int n = snprintf(seq, sizeof seq, "\x1b[%dG", column + 1);
+  Append(t, seq, n);
+}
+
+// Converts one character; returns the byte count in out, 0 when it has none.
+int Convert(const unsigned char* in, int in_count, char* out, int out_cap) {
+  if (to_utf8 == reinterpret_cast<iconv_t>(-1)) return 0;
+  char* src = reinterpret_cast<char*>(const_cast<unsigned char*>(in));
+  size_t src_left = static_cast<size_t>(in_count);
+  char* dst = out;
+  size_t dst_left = static_cast<size_t>(out_cap);
+  iconv(to_utf8, nullptr, nullptr, nullptr, nullptr);
+  if (iconv(to_utf8, &src, &src_left, &dst, &dst_left) == static_cast<size_t>(-1) || src_left != 0)
+    return 0;
+  return static_cast<int>(dst - out);
+}
+
+// The code point of a UTF-8 sequence that Convert produced.
+wchar_t DecodeUtf8(const char* s, int n) {
+  const unsigned char* u = reinterpret_cast<const unsigned char*>(s);
+  if (n == 1) return u[0];
+  if (n == 2) return static_cast<wchar_t>(((u[0] & 0x1F) << 6) | (u[1] & 0x3F));
+  if (n == 3)
+    return static_cast<wchar_t>(((u[0] & 0x0F) << 12) | ((u[1] & 0x3F) << 6) | (u[2] & 0x3F));
+  return static_cast<wchar_t>(((u[0] & 0x07) << 18) | ((u[1] & 0x3F) << 12) | ((u[2] & 0x3F) << 6) |
+                              (u[3] & 0x3F));
+}
+
+void SendNarrow(TerminalOutput* t, unsigned char b) {
+  if (b < 0x20 || b == 0x7F) {
+    Append(t, "?", 1);
+  } else if (b < 0x80) {
+    Append(t, reinterpret_cast<const char*>(&b), 1);
+  } else if (b >= 0xA1 && b <= 0xDF) {  // half-width kana
+    char utf8[8];
+    int n = t->sjis_terminal ? 0 : Convert(&b, 1, utf8, sizeof utf8);
+    if (t->sjis_terminal)
+      Append(t, reinterpret_cast<const char*>(&b), 1);
+    else if (n > 0)
+      Append(t, utf8, n);
+    else
+      Append(t, "?", 1);
+  } else {
+    Append(t, "?", 1);
+  }
+}
+
+void SendWide(TerminalOutput* t, const unsigned char pair[2], int column) {
+  if (t->sjis_terminal) {
+    Append(t, reinterpret_cast<const char*>(pair), 2);
+    return;
+  }
+  char utf8[8];
+  int n = Convert(pair, 2, utf8, sizeof utf8);
+  if (n == 0) {  // not a character of the code page: two placeholder cells
+    Append(t, "??", 2);
+  } else if (wcwidth(DecodeUtf8(utf8, n)) == 2) {
+    Append(t, utf8, n);
+  } else {
+    // The terminal may show it one cell or two: blank both, draw it on the
+    // first, and set the cursor two columns on either way.
+    Append(t, "  ", 2);
+    AppendColumnMove(t, column);
+    Append(t, utf8, n);
+    AppendColumnMove(t, column + 2);
+  }
+}
+
+void SendPiece(void* context, const CursorPiece& piece) {
+  TerminalOutput* t = static_cast<TerminalOutput*>(context);
+  switch (piece.kind) {
+    case kPieceNarrow:
+      SendNarrow(t, piece.bytes[0]);
+      break;
+    case kPieceRejoin:  // back over the placeholder of the lead byte
+      AppendColumnMove(t, piece.column);
+      SendWide(t, piece.bytes, piece.column);
+      break;
+    case kPieceWide:
+      SendWide(t, piece.bytes, piece.column);
+      break;
+    case kPieceLineBreak:
+      Append(t, "\n", 1);
+      break;
+    case kPieceWrap:
+      Append(t, "\r\n", 2);
+      break;
+  }
+}
+
+// The terminal made these moves itself: nothing is sent for them.
+void SendNothing(void*, const CursorPiece&) {}
+
+}  // namespace
+
+void TerminalOutputInit(TerminalOutput* t, void (*sink)(const char*, int), int width, int rows,
+                        int sjis_terminal) {
+  if (!to_utf8_tried) {
+    to_utf8_tried = true;
+    to_utf8 = iconv_open("UTF-8", "CP932");
+  }
+  t->sink = sink;
+  CursorReset(&t->cursor, width, rows);
+  t->sjis_terminal = sjis_terminal;
+  t->length = 0;
+}
+
+void TerminalOutputFlush(TerminalOutput* t) {
+  if (t->length > 0) t->sink(t->out, t->length);
+  t->length = 0;
+}
+
+void TerminalOutputText(TerminalOutput* t, const char* bytes, int count) {
+  CursorWrite(&t->cursor, reinterpret_cast<const unsigned char*>(bytes), count, SendPiece, t);
+  TerminalOutputFlush(t);
+}
+
+void TerminalOutputPlace(TerminalOutput* t, int column, int row) {
+  char seq[32];
+  int n = snprintf(seq, sizeof seq, "\x1b[%d;%dH", row + 1, column + 1);
+  Append(t, seq, n);
+  CursorPlace(&t->cursor, column, row);
+  TerminalOutputFlush(t);
+}
+
+void TerminalOutputClear(TerminalOutput* t) {
+  Append(t, "\x1b[H\x1b[2J", 7);
+  CursorHome(&t->cursor);
+  TerminalOutputFlush(t);
+}
+
+void TerminalOutputEcho(TerminalOutput* t, const char* bytes, int count) {
+  for (int i = 0; i < count; ++i) {
+    unsigned char b = static_cast<unsigned char>(bytes[i]);
+    if (b == '\n') {
+      CursorLineBreak(&t->cursor, SendNothing, nullptr);
+    } else if ((b & 0xC0) != 0x80) {  // a UTF-8 continuation byte moves nothing
+      CursorAdvance(&t->cursor, b < 0x20 ? 2 : 1, SendNothing, nullptr);
+    }
+  }
+}

@@ -1,0 +1,38 @@
+// The terminal encoder: turns the game's writes and cursor placements into
+// the bytes a terminal is sent, and hands them to a sink. It knows no device.
+//
+// Shift_JIS is converted to UTF-8 (bytes pass as they are when the terminal
+// itself shows Shift_JIS). Every double-byte character covers exactly two
+// cells: one that the terminal might show one cell wide (an ambiguous-width
+// character such as a black circle) is written over two blanks and the
+// cursor is then set two columns on. A byte that is not a whole printable
+// character (a control byte other than the line break, a lone lead byte, a
+// byte outside the code page) shows as '?'. Where the cursor goes is the
+// shared cursor model's; the encoder sends what makes the terminal agree
+// (a carriage return and line feed where the model wraps).
+#pragma once
+
+#include "platform/cursor.h"
+
+constexpr int kTerminalOutMax = 4096;
+
+struct TerminalOutput {
+  void (*sink)(const char* bytes, int count);  // receives the encoded bytes
+  CursorModel cursor;                          // where the terminal's cursor stands
+  int sjis_terminal;                           // 1: the terminal shows Shift_JIS bytes itself
+  char out[kTerminalOutMax];                   // bytes not yet handed to the sink
+  int length;                                  // bytes in out
+};
+
+// Prepares the encoder for a terminal of width columns and rows rows; opens
+// the one conversion descriptor on first use.
+void TerminalOutputInit(TerminalOutput* t, void (*sink)(const char*, int), int width, int rows,
+                        int sjis_terminal);
+void TerminalOutputText(TerminalOutput* t, const char* bytes, int count);
+void TerminalOutputPlace(TerminalOutput* t, int column, int row);
+void TerminalOutputClear(TerminalOutput* t);
+void TerminalOutputFlush(TerminalOutput* t);
+// Accounts for what the terminal itself echoed of a line that was typed
+// (UTF-8 from the keyboard): a line break moves to the next row, a control
+// byte shows as two cells (^C), every other character as one.
+void TerminalOutputEcho(TerminalOutput* t, const char* bytes, int count);

@@ -1,0 +1,14 @@
+// The key codes the game reads, as the console's key reader delivers them:
+// a direction key comes as a prefix code followed by one of the direction
+// codes, which are also the capitals H, K, M and P; every other key is the
+// byte it types.
+#pragma once
+
+constexpr int kKeyUp = 72;
+constexpr int kKeyLeft = 75;
+constexpr int kKeyRight = 77;
+constexpr int kKeyDown = 80;
+
+constexpr int kKeyPrefix = 224;    // before a direction (the code the decoder gives)
+constexpr int kKeyPrefixZero = 0;  // the other prefix the console may give
+constexpr int kKeyEscape = 27;
