@@ -110,4 +110,100 @@ TEST(TerminalOutput, AmbiguousWidthCharactersAreForcedToTwoCells) {
   EXPECT_EQ(sunk, "■あ");
 }
 
+// A fresh encoder on an 80 x 25 UTF-8 terminal, the sink emptied.
+void FreshEncoder(TerminalOutput* t) {
+  setlocale(LC_CTYPE, "C.UTF-8");
+  TerminalOutputInit(t, Sink, 80, 25, 0);
+  sunk.clear();
+}
+
+TEST(TerminalOutput, AWideCharacterAtTheLastColumnLeavesABlankAndGoesToTheNextRow) {
+  TerminalOutput t;
+  FreshEncoder(&t);
+  TerminalOutputPlace(&t, 79, 4);
+  sunk.clear();
+  TerminalOutputText(&t, "あx", 3);
+  EXPECT_EQ(sunk, " \r\n\xE3\x81\x82x");
+  EXPECT_EQ(t.cursor.column, 3);
+  EXPECT_EQ(t.cursor.row, 5);
+  // At column 78 it fits, and filling the last column wraps at once.
+  TerminalOutputPlace(&t, 78, 6);
+  sunk.clear();
+  TerminalOutputText(&t, "あ", 2);
+  EXPECT_EQ(sunk, "\xE3\x81\x82\r\n");
+  EXPECT_EQ(t.cursor.row, 7);
+  // A wrap or a line break on the last row scrolls: the cursor stays on it.
+  TerminalOutputPlace(&t, 0, 24);
+  TerminalOutputText(&t, "\n\n", 2);
+  EXPECT_EQ(t.cursor.row, 24);
+}
+
+TEST(TerminalOutput, ALoneLeadByteJoinsItsTrailOnlyWhereItWaits) {
+  struct Case {
+    int column, row;     // where the trail is written after the lead at (10, 2)
+    bool place_between;  // a placement elsewhere comes between
+    const char* sent;    // what the trail's write sends
+  } cases[] = {
+      // Back over the placeholder, then the whole character.
+      {11, 2, false, "\x1b[11G\xE3\x81\x82"},
+      // Anywhere else the trail is a byte of its own: a placeholder.
+      {12, 2, false, "?"},
+      {11, 3, false, "?"},
+      // A placement elsewhere cancels the wait, even when the next one comes back.
+      {11, 2, true, "?"},
+  };
+  for (const Case& c : cases) {
+    TerminalOutput t;
+    FreshEncoder(&t);
+    TerminalOutputPlace(&t, 10, 2);
+    TerminalOutputText(&t, "\x82", 1);
+    if (c.place_between) TerminalOutputPlace(&t, 30, 2);
+    TerminalOutputPlace(&t, c.column, c.row);
+    sunk.clear();
+    TerminalOutputText(&t, "\xA0", 1);
+    EXPECT_EQ(sunk, c.sent) << c.column << "," << c.row << " " << c.place_between;
+  }
+  // A clearing of the screen cancels it too.
+  TerminalOutput t;
+  FreshEncoder(&t);
+  TerminalOutputPlace(&t, 0, 0);
+  TerminalOutputText(&t, "\x82", 1);
+  TerminalOutputClear(&t);
+  TerminalOutputPlace(&t, 1, 0);
+  sunk.clear();
+  TerminalOutputText(&t, "\xA0", 1);
+  EXPECT_EQ(sunk, "?");
+}
+
+TEST(TerminalOutput, TheTerminalsEchoOfATypedLineMovesTheTrackedCursor) {
+  TerminalOutput t;
+  FreshEncoder(&t);
+  TerminalOutputPlace(&t, 44, 10);
+  // "ab", Ctrl-C shown as ^C, a character of three UTF-8 bytes (one cell as
+  // far as the echo goes), then Enter.
+  TerminalOutputEcho(&t, "ab\x03\xE3\x81\x82", 6);
+  EXPECT_EQ(t.cursor.column, 44 + 2 + 2 + 1);
+  EXPECT_EQ(t.cursor.row, 10);
+  TerminalOutputEcho(&t, "\n", 1);
+  EXPECT_EQ(t.cursor.column, 0);
+  EXPECT_EQ(t.cursor.row, 11);
+  // The messages then run on from there: the wrap comes after 80 cells.
+  sunk.clear();
+  TerminalOutputText(&t, std::string(80, 'x').c_str(), 80);
+  EXPECT_EQ(sunk, std::string(80, 'x') + "\r\n");
+  // An echo that passes the right edge goes on on the next row.
+  TerminalOutputPlace(&t, 78, 3);
+  TerminalOutputEcho(&t, "abc", 3);
+  EXPECT_EQ(t.cursor.column, 1);
+  EXPECT_EQ(t.cursor.row, 4);
+  // A lead byte waiting before the echo waits no more.
+  TerminalOutputPlace(&t, 10, 6);
+  TerminalOutputText(&t, "\x82", 1);
+  TerminalOutputEcho(&t, "z", 1);
+  TerminalOutputPlace(&t, 11, 6);
+  sunk.clear();
+  TerminalOutputText(&t, "\xA0", 1);
+  EXPECT_EQ(sunk, "?");
+}
+
 }  // namespace

@@ -58,6 +58,7 @@ void CursorResize(CursorModel* m, int width, int rows) {
 
 void CursorWrite(CursorModel* m, const unsigned char* p, int count, CursorPieceFn fn,
                  void* context) {
+  if (count <= 0) return;  // a write of nothing changes nothing
   int i = 0;
   if (count > 0 && m->lone_lead_column >= 0 && m->lone_lead_row == m->row &&
       m->lone_lead_column + 1 == m->column && IsSjisTrail(p[0])) {
