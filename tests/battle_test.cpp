@@ -46,18 +46,15 @@ TEST_F(TurnTest, APawnAtExactlyZeroFightsOnAndBelowZeroIsBeaten) {
   EXPECT_EQ(memory_console.reads, 1);
   EXPECT_EQ(ScreenText(), "相手に 10 のダメージ!!\n");
 
-  // Beaten at -10: the award's total is s + s / 6 + g with s = -10 + 7 + 1 + 1.
+  // Beaten at -10: the award's total is s + s / 6 + g with s = -10 + 7 + 1 + 1
+  // = -1. Seed 32 draws 143 for the blow (remainder 40 of 103) and 23988 for
+  // the award: m = 23988 % 103 = 92, g = 92 / 102 * 10 = 9, so 2 * (-1 + 9) = 16.
   UseMemoryConsole(60);
-  SeedForRemainder(40, 103);
-  uint32_t state = random_state;
-  DrawRandom();
-  int t = -1 + ExperienceJitter(DrawRandom(), 1);
-  int gain = t < 0 ? 0 : 2 * t;
-  random_state = state;
+  SeedRandom(32);
   EXPECT_EQ(HeroTurn(), 1);
-  EXPECT_EQ(ScreenText(), "相手に 10 のダメージ!!\n\n相手を倒しました。\n経験値 " +
-                              std::to_string(gain) + " を獲得しました。\n");
-  EXPECT_EQ(hero.exp, static_cast<uint32_t>(gain));
+  EXPECT_EQ(ScreenText(),
+            "相手に 10 のダメージ!!\n\n相手を倒しました。\n経験値 16 を獲得しました。\n");
+  EXPECT_EQ(hero.exp, 16u);
   EXPECT_EQ(hero.level, 1);
   EXPECT_EQ(current_hp, 50);
 }
@@ -93,21 +90,14 @@ TEST_F(TurnTest, AHeroAtExactlyZeroFightsOn) {
 }
 
 // A blow that beats the Pawn (10 against 1 hp) and an award of 2g that
-// leaves exp at next_exp + delta; the seed is one whose award jitter g is 1 or more.
+// leaves exp at next_exp + delta. Seed 32: the blow's remainder is 40 and the
+// award's jitter g is 9 (see above), so the award is 18.
 void ArrangeWin(int delta) {
   enemies[kPawn].hp = 1;
   enemies[kPawn].attack = 7;  // beaten at -9: s = -9 + 7 + 1 + 1 = 0
-  for (uint32_t seed = 0;; ++seed) {
-    SeedRandom(seed);
-    int blow = DrawRandom() % 103;
-    int g = ExperienceJitter(DrawRandom(), 1);
-    if (blow == 40 && g >= 1) {
-      SeedRandom(seed);
-      hero.exp = 0;
-      hero.next_exp = static_cast<uint32_t>(2 * g - delta);
-      return;
-    }
-  }
+  SeedRandom(32);
+  hero.exp = 0;
+  hero.next_exp = static_cast<uint32_t>(18 - delta);
 }
 
 TEST_F(TurnTest, LevelUpOnlyWhenExpPassesTheThreshold) {

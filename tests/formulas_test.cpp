@@ -91,12 +91,8 @@ TEST(Damage, EachBlowTakesOneDraw) {
   HeroAttackDamage(h, pawn, sword);
   EnemyAttackDamage(h, pawn, sword);
   AwardExperience(h, pawn);
-  uint32_t after_three = random_state;
-  SeedRandom(77);
-  DrawRandom();
-  DrawRandom();
-  DrawRandom();
-  EXPECT_EQ(random_state, after_three);
+  // 77 through state * 214013 + 2531011 three times, modulo 2^32.
+  EXPECT_EQ(random_state, 3492515638u);
 }
 
 TEST(Damage, TotalsOutsideTheRangeDoNoDamage) {
@@ -195,9 +191,8 @@ TEST(Growth, IncrementsFollowExperiencePerLevel) {
   HeroStatus h{};
   h.exp = 120;
   h.level = 2;  // d = 60: q = 3 for hp_max, 1 for the rest
-  SeedRandom(5);
-  int k[6];
-  for (int& v : k) v = DrawRandom() % 5 - 2;
+  // Seed 5 draws 54, 28693, 12255, 24449, 27660 and 31430: k = draw % 5 - 2.
+  const int k[6] = {2, 1, -2, 2, -2, -2};
   SeedRandom(5);
   GrowStats(h);
   EXPECT_EQ(h.hp_max, 3 + k[0]);
@@ -234,10 +229,7 @@ TEST(Growth, NeverPassesTheRangeAndNeverDividesByZero) {
   GrowStats(zero);
   EXPECT_EQ(zero.attack, 10);
   EXPECT_EQ(zero.hp_max, 0);
-  uint32_t after = random_state;
-  SeedRandom(9);
-  for (int i = 0; i < 6; ++i) DrawRandom();
-  EXPECT_EQ(random_state, after);  // six draws all the same
+  EXPECT_EQ(random_state, 3089229567u);  // six draws all the same: 9 stepped six times
 }
 
 TEST(NextExp, RoundsToTensAndHundreds) {
