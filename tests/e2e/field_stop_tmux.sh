@@ -25,7 +25,10 @@ expect_mode() {  # when, the mode expected
   fail=1
 }
 fail=0
-sleep 0.5
+for _ in $(seq 1 100); do  # the shell's prompt
+  [ -n "$(tmux -L "$socket" capture-pane -p | tr -d ' \n')" ] && break
+  sleep 0.05
+done
 tmux -L "$socket" send-keys "'$program'" Enter
 expect_mode "polling" "-icanon -echo "
 tmux -L "$socket" send-keys C-z

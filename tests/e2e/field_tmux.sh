@@ -60,6 +60,34 @@ own_mode() {  # echo and line buffering back on
   grep -qE '(^| )icanon' "$work/mode" && grep -qE '(^| )echo( |$)' "$work/mode"
 }
 row() { capture | sed -n "$(($1 + 1))p"; }
+wait_row() {  # a row that comes to begin with a text, within seconds; then what the row was
+  for _ in $(seq 1 $(($3 * 20))); do
+    [[ "$(row "$1")" == "$2"* ]] && return 0
+    sleep 0.05
+  done
+  echo "row $1 never began with '$2': $(row "$1")"
+  return 1
+}
+raw_mode_seen() {  # the pane's terminal in the program's key mode, within seconds
+  local tty
+  tty=$(tmux -L "$socket" display -p '#{pane_tty}')
+  for _ in $(seq 1 $(($1 * 20))); do
+    stty -a -F "$tty" | grep -qE '(^| )-icanon' && return 0
+    sleep 0.05
+  done
+  echo "the keys were never polled"
+  return 1
+}
+# Presses Enter until the program has ended, within seconds.
+enter_until_end() {
+  for _ in $(seq 1 $(($1 * 20))); do
+    [ -s "$work/mode" ] && return 0
+    keys Enter
+    sleep 0.05
+  done
+  echo "the program did not end"
+  return 1
+}
 
 fail=0
 wait_for "q / Esc" 10 || exit 1
@@ -74,22 +102,22 @@ case $case_name in
       fail=1
     fi
     [[ "$(row 2)" == "#   ●"* ]] || { echo "no token at its start: $(row 2)"; fail=1; }
+    # Each blocked move is followed by one whose place shows whether the
+    # block held: Up after the Lefts lands at column 2 of row 2 only if the
+    # token stopped at column 2; Right after the Ups lands on row 1 only if
+    # it stopped under the top wall.
     keys Down
-    sleep 0.5
-    [[ "$(row 3)" == "#   ●"* ]] || { echo "Down did not move the token: $(row 3)"; fail=1; }
-    keys Left Left Left
-    sleep 0.8
-    [[ "$(row 3)" == "# ●"* ]] || { echo "Left should stop at the wall: $(row 3)"; fail=1; }
-    keys Up Up Up
-    sleep 0.8
-    [[ "$(row 1)" == "# ●"* ]] || { echo "Up should stop under the top wall: $(row 1)"; fail=1; }
+    wait_row 3 "#   ●" 5 || { echo "Down did not move the token"; fail=1; }
+    keys Left Left Left Up
+    wait_row 2 "# ●" 5 || { echo "Left should stop at the wall"; fail=1; }
+    keys Up Up Right
+    wait_row 1 "#   ●" 5 || { echo "Up should stop under the top wall"; fail=1; }
     keys q
     wait_end || exit 1
     ;;
   caught)
     wait_for "Enemy View" 60 || exit 1
-    for _ in $(seq 1 40); do keys Enter; sleep 0.05; done
-    wait_end || exit 1
+    enter_until_end 10 || exit 1
     level=$(iconv -f CP932 -t UTF-8 "$work/Hero_Status_Info.txt" | sed -n 12p)
     exp=$(iconv -f CP932 -t UTF-8 "$work/Hero_Status_Info.txt" | sed -n 11p)
     [ "$level" = 2 ] || { echo "saved level $level, expected 2"; fail=1; }
@@ -99,8 +127,7 @@ case $case_name in
     ;;
   defeat)
     wait_for "主人公の負けです。" 60 || exit 1
-    for _ in $(seq 1 10); do keys Enter; sleep 0.05; done
-    wait_end || exit 1
+    enter_until_end 10 || exit 1
     cmp -s "$work/Hero_Status_Info.txt" "$work/hero_before" || { echo "a defeat changed the hero file"; fail=1; }
     ;;
   quit)
@@ -110,7 +137,7 @@ case $case_name in
     cmp -s "$work/Hero_Status_Info.txt" "$work/hero_before" || { echo "q changed the hero file"; fail=1; }
     ;;
   sigint)
-    sleep 0.5
+    raw_mode_seen 10 || exit 1
     keys C-c
     wait_end || exit 1
     [ "$(cat "$work/status")" = 130 ] || { echo "status $(cat "$work/status"), expected 130 (SIGINT)"; fail=1; }

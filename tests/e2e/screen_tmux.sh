@@ -46,11 +46,14 @@ for _ in $(seq 1 200); do
   tmux -L "$socket" send-keys Enter
   sleep 0.05
 done
-sleep 0.2
 if [ ! -f "$work/status" ]; then
   echo "the program did not end"
   exit 1
 fi
+for _ in $(seq 1 40); do  # the last output reaches the pane after the status file
+  capture -S - | grep -qF '処理を続けるにはENTER' && break
+  sleep 0.05
+done
 status=$(cat "$work/status")
 [ "$status" = 0 ] || { echo "exit status $status"; fail=1; }
 # The prompt continues right after the last message (or its level).
