@@ -13,6 +13,7 @@ set(GAME_PLATFORM_SOURCES
 # The readers of the outside world and what they need, free of Japanese
 # literals so that clang can build them for fuzzing.
 set(GAME_READER_SOURCES
+  ${GAME_TOP}/src/common/data_file.cpp
   ${GAME_TOP}/src/data/status.cpp
   ${GAME_TOP}/src/field/map.cpp
   ${GAME_TOP}/src/screen/writer.cpp

@@ -275,7 +275,12 @@ TEST(StartupFailureDeathTest, AMissingFileEndsWithStatusMinusOneAndDrawsNothing)
        {"Hero_Status_Info.txt", "Knight_Status_Info.txt", "AbsoluteObedience.txt"}) {
     dir.CopyGameData();
     unlink(missing);
-    EXPECT_EXIT(RunWithoutFiles(), ::testing::ExitedWithCode(255), "^WWWWWWWW$") << missing;
+    // One line on standard error says which file and why, then the four
+    // lines go to the console.
+    EXPECT_EXIT(
+        RunWithoutFiles(), ::testing::ExitedWithCode(255),
+        std::string("^cannot read ") + missing + " in /[^ ]*: No such file or directory\nWWWWWWWW$")
+        << missing;
   }
 }
 

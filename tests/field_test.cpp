@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -90,8 +91,13 @@ TEST_F(FieldTest, ShortLongAndWideFiles) {
   EXPECT_EQ(FieldMap[0][6], -1);  // a second load replaced every cell
 }
 
-TEST_F(FieldTest, AMissingMapEndsWithStatusMinusOneAndNoOutput) {
-  EXPECT_EXIT(LoadFieldMap("no_such_map.txt"), ::testing::ExitedWithCode(255), "^$");
+TEST_F(FieldTest, AMapThatCannotBeReadEndsWithStatusMinusOneSayingWhich) {
+  EXPECT_EXIT(LoadFieldMap("no_such_map.txt"), ::testing::ExitedWithCode(255),
+              "^cannot read no_such_map.txt in /[^ ]*: No such file or directory\n$");
+  mkdir("a_folder", 0700);
+  EXPECT_EXIT(LoadFieldMap("a_folder"), ::testing::ExitedWithCode(255),
+              "^cannot read a_folder in /[^ ]*: Is a directory\n$");
+  EXPECT_EQ(memory_console.placements + memory_console.bytes_written, 0);
 }
 
 TEST_F(FieldTest, DrawingWritesEachWallByteAtItsPlace) {

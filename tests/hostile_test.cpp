@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "common/data_file.h"
 #include "data/status.h"
 #include "soak_battle.h"
 #include "support.h"
@@ -24,6 +26,95 @@ HeroStatus Hero(const char* name, int level, uint32_t exp) {
   h.exp = exp;
   for (int i = 0; i < 15; ++i) h.extra[i] = static_cast<uint16_t>(level * 1000 + i);
   return h;
+}
+
+// Files that are not data: each counts as one that cannot be opened, at
+// once, and says why.
+TEST(UnusualFiles, WhatIsNotARegularFileDoesNotOpen) {
+  ScratchDir dir;
+  dir.CopyGameData();
+  struct Case {
+    const char* what;
+    void (*make)();   // makes SwordCut.txt into it
+    const char* why;  // the reason given
+  } cases[] = {
+      {"missing", [] { unlink("SwordCut.txt"); }, "No such file or directory"},
+      {"a link to /dev/zero",
+       [] {
+         unlink("SwordCut.txt");
+         ASSERT_EQ(symlink("/dev/zero", "SwordCut.txt"), 0);
+       },
+       "not a regular file"},
+      {"a FIFO nobody writes",
+       [] {
+         unlink("SwordCut.txt");
+         ASSERT_EQ(mkfifo("SwordCut.txt", 0600), 0);
+       },
+       "not a regular file"},
+      {"a folder",
+       [] {
+         unlink("SwordCut.txt");
+         ASSERT_EQ(mkdir("SwordCut.txt", 0700), 0);
+       },
+       "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    c.make();
+    data_file_failure = DataFileFailure{};
+    EXPECT_EQ(LoadAllSkills(), 0) << c.what;
+    EXPECT_STREQ(data_file_failure.name, "SwordCut.txt") << c.what;
+    const char* why =
+        data_file_failure.error ? strerror(data_file_failure.error) : "not a regular file";
+    EXPECT_STREQ(why, c.why) << c.what;
+    rmdir("SwordCut.txt");
+    unlink("SwordCut.txt");
+  }
+}
+
+TEST(UnusualFiles, OnlyTheFirst64KiBOfAFileAreRead) {
+  ScratchDir dir;
+  // A name token that runs over the limit, then numbers past it.
+  dir.Write("Flame.txt", std::string(100000, 'a') + " 1 2 3");
+  SkillInfo s{};
+  s.power_mul = 77;
+  EXPECT_EQ(LoadSkill(s, "Flame.txt"), 1);
+  EXPECT_EQ(std::string(s.name), std::string(19, 'a'));
+  EXPECT_EQ(s.spare, 0);  // the file ended inside the name
+  EXPECT_EQ(s.power_mul, 77);
+  // Just inside the limit, the numbers are read.
+  dir.Write("Flame.txt", std::string(kDataFileMax - 7, 'a') + " 1 2 3");
+  EXPECT_EQ(LoadSkill(s, "Flame.txt"), 1);
+  EXPECT_EQ(s.spare, 1);
+  EXPECT_EQ(s.power_mul, 2);
+  EXPECT_EQ(s.power_add, 3);
+}
+
+TEST(UnusualFiles, AFileThatMayNotBeReadSaysSo) {
+  ScratchDir dir;
+  dir.CopyGameData();
+  chmod(dir.path().c_str(), 0755);
+  chmod("Hero_Status_Info.txt", 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {  // as nobody, who may not read a file of mode 0
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    int loaded = LoadHeroStatus();
+    _exit(loaded == 0 && data_file_failure.error == EACCES ? 0 : 1);
+  }
+  int status;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(UnusualFiles, AReadThatFailsInTheMiddleIsAFailureNotAShortFile) {
+  ScratchDir dir;
+  FILE* file = fopen("x.txt", "w");  // reading a stream open for writing fails
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(fgetc(file), EOF);
+  EXPECT_EQ(CloseDataFile(file, "x.txt"), 0);
+  EXPECT_STREQ(data_file_failure.name, "x.txt");
+  EXPECT_EQ(data_file_failure.error, EBADF);
 }
 
 TEST(CrashSafeSave, AKilledSaveLeavesTheOldFileOrTheNewOneWhole) {

@@ -11,6 +11,7 @@
 
 #include <cstring>
 
+#include "common/data_file.h"
 #include "common/sjis.h"
 #include "common/wrap.h"
 
@@ -39,6 +40,7 @@ struct Field {
 struct Reader {
   FILE* file;    // open data file
   int pushback;  // a byte given back, or -2 for none
+  long left;     // bytes that may still be read; then the file ends
 };
 
 int Next(Reader& r) {
@@ -47,6 +49,8 @@ int Next(Reader& r) {
     r.pushback = -2;
     return c;
   }
+  if (r.left <= 0) return EOF;
+  --r.left;
   return fgetc(r.file);
 }
 
@@ -114,7 +118,7 @@ bool ReadNumber(Reader& r, uint32_t* value) {
 }
 
 void ReadFields(FILE* file, const Field* fields, int count) {
-  Reader r = {file, -2};
+  Reader r = {file, -2, kDataFileMax};
   for (int i = 0; i < count; ++i) {
     const Field& f = fields[i];
     if (f.kind == kText) {
@@ -132,14 +136,14 @@ void ReadFields(FILE* file, const Field* fields, int count) {
   }
 }
 
-// Opens the file, reads it with the record's reader, closes it.
+// Opens the file, reads it with the record's reader, closes it; 0 when it
+// could not be opened or its reading failed.
 template <typename Read>
 int LoadFile(const char* file_name, Read read) {
-  FILE* file = fopen(file_name, "r");
+  FILE* file = OpenDataFile(file_name);
   if (file == nullptr) return 0;
   read(file);
-  fclose(file);
-  return 1;
+  return CloseDataFile(file, file_name);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/data_file.h"
 #include "screen/writer.h"
 
 int32_t FieldMap[kFieldRows][kFieldColumns];
@@ -23,10 +24,13 @@ int ReadCharacter(FILE* file) {
 }  // namespace
 
 void LoadFieldMap(const char* file_name) {
-  FILE* file = fopen(file_name, "r");
-  if (file == nullptr) exit(-1);
-  ReadFieldMap(file);
-  fclose(file);
+  FILE* file = OpenDataFile(file_name);
+  if (file != nullptr) {
+    ReadFieldMap(file);
+    if (CloseDataFile(file, file_name)) return;
+  }
+  ReportDataFileFailure();
+  exit(-1);
 }
 
 void ReadFieldMap(FILE* file) {

@@ -14,8 +14,9 @@ constexpr int kFieldColumns = 54;
 extern int32_t FieldMap[kFieldRows][kFieldColumns];
 
 // Reads exactly 1026 characters of the named file into the grid, row by row;
-// a CR LF pair reads as one line break. Ends the process with status -1,
-// printing nothing, when the file cannot be opened.
+// a CR LF pair reads as one line break. Ends the process with status -1 when
+// the file cannot be opened or read, drawing nothing: one line on standard
+// error says which file and why.
 void LoadFieldMap(const char* file_name);
 
 // The reader behind it, on a file already open.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "common/data_file.h"
 #include "common/wrap.h"
 #include "data/status.h"
 #include "platform/console.h"
@@ -73,6 +74,7 @@ void ShowStartupFailure() {
 }
 
 void StartupFailure() {
+  ReportDataFileFailure();
   ShowStartupFailure();
   exit(-1);
 }
