@@ -1,6 +1,9 @@
 #include "flow/explore.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -80,6 +83,26 @@ TEST_F(ExploreTest, AVictorySavesTheLevelAndADefeatSavesNothing) {
   EXPECT_EQ(RunFieldProgram(), 0);
   EXPECT_NE(ScreenText().find("主人公の負けです。"), std::string::npos);
   EXPECT_EQ(dir.Read(kHeroFile), kWeakHero);
+}
+
+TEST_F(ExploreTest, AVictoryThatCannotBeSavedSaysSoAndEndsWithItsStatus) {
+  dir.Write(kHeroFile, kStrongHero);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {  // under a file size limit of 0, as on a full disk
+    struct rlimit size = {0, 0};
+    setrlimit(RLIMIT_FSIZE, &size);
+    int status = RunFieldProgram();
+    bool said = ScreenText().find("冒険の記録を保存できませんでした（File too large）。") !=
+                std::string::npos;
+    _exit(status == kSaveFailedStatus && said ? 0 : 1);
+  }
+  int status;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(dir.Read(kHeroFile), kStrongHero);
+  EXPECT_NE(access("Hero_Status_Info.txt.new", F_OK), 0);
 }
 
 }  // namespace

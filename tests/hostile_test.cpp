@@ -166,18 +166,20 @@ TEST(CrashSafeSave, FailingWritesKeepTheOldFile) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      // A file system that fills up: writes past the limit fail.
-      signal(SIGXFSZ, SIG_IGN);
+      // A file system that fills up: writes past the limit fail. The save
+      // itself keeps the size limit's signal from ending the process.
       struct rlimit size = {limit, limit};
       setrlimit(RLIMIT_FSIZE, &size);
       hero = Hero("a_new_hero_with_a_longer_name", 9, 99999);
-      _exit(SaveHeroStatus() == 0 ? 0 : 1);
+      if (SaveHeroStatus() != 0) _exit(1);
+      _exit(save_error == EFBIG ? 0 : 2);
     }
     int status;
     waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save reported success at limit " << limit;
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << " at " << limit;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported success, 2: another reason; at " << limit;
     EXPECT_EQ(dir.Read(kHeroFile), old) << limit;
+    EXPECT_NE(access("Hero_Status_Info.txt.new", F_OK), 0) << "the new file was left at " << limit;
   }
 }
 

@@ -79,5 +79,8 @@ void ReadSkill(SkillInfo& skill, FILE* file);
 
 // Writes the hero's record to its file through a new file beside it that
 // replaces the old one only once it is whole. 0 when that fails (the old file
-// stays) or when the name is empty (such a file could not be read back).
+// stays, the new one is removed, and save_error holds the errno) or when the
+// name is empty (such a file could not be read back; save_error is EINVAL).
+// A file size limit makes the save fail rather than end the process.
 int SaveHeroStatus();
+extern int save_error;

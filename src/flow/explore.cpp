@@ -1,5 +1,7 @@
 #include "flow/explore.h"
 
+#include <cstring>
+
 #include "field/map.h"
 #include "field/movement.h"
 #include "field/pursuit.h"
@@ -90,11 +92,15 @@ int RunFieldProgram() {
   WipeIn();
   WipeOut();
   DrawBattleScreen();
+  int status = 0;
   if (FightPawn()) {
     hero.map_x = start_x;  // the next run starts where this one did
     hero.map_y = start_y;
-    SaveHeroStatus();
+    if (!SaveHeroStatus()) {
+      WriteFormatted("\n冒険の記録を保存できませんでした（%s）。\n", strerror(save_error));
+      status = kSaveFailedStatus;
+    }
   }
   ClosingPrompt();
-  return 0;
+  return status;
 }

@@ -16,6 +16,10 @@ int FieldRound();
 // Set when q, Q or Escape came from the keyboard during the field.
 extern int quit_requested;
 
+// The exit status after a victory whose save failed.
+constexpr int kSaveFailedStatus = 1;
+
 // Loads everything, plays the field and, on a meeting, the battle; saves the
-// hero after a victory. Returns the exit status, 0.
+// hero after a victory. Returns the exit status: 0, or kSaveFailedStatus
+// when the victory could not be saved (a line under the messages says why).
 int RunFieldProgram();
