@@ -175,35 +175,61 @@ TEST(TerminalOutput, ALoneLeadByteJoinsItsTrailOnlyWhereItWaits) {
   EXPECT_EQ(sunk, "?");
 }
 
-TEST(TerminalOutput, TheTerminalsEchoOfATypedLineMovesTheTrackedCursor) {
+TEST(TerminalOutput, ErasingBlanksCellsInPlace) {
   TerminalOutput t;
   FreshEncoder(&t);
   TerminalOutputPlace(&t, 44, 10);
-  // "ab", Ctrl-C shown as ^C, a character of three UTF-8 bytes (one cell as
-  // far as the echo goes), then Enter.
-  TerminalOutputEcho(&t, "ab\x03\xE3\x81\x82", 6);
-  EXPECT_EQ(t.cursor.column, 44 + 2 + 2 + 1);
+  TerminalOutputText(&t, "abあ", 4);
+  sunk.clear();
+  TerminalOutputErase(&t, 46, 10, 2);
+  EXPECT_EQ(sunk, "\x1b[11;47H\x1b[2X");
+  EXPECT_EQ(t.cursor.column, 46);
   EXPECT_EQ(t.cursor.row, 10);
-  TerminalOutputEcho(&t, "\n", 1);
-  EXPECT_EQ(t.cursor.column, 0);
-  EXPECT_EQ(t.cursor.row, 11);
-  // The messages then run on from there: the wrap comes after 80 cells.
-  sunk.clear();
-  TerminalOutputText(&t, std::string(80, 'x').c_str(), 80);
-  EXPECT_EQ(sunk, std::string(80, 'x') + "\r\n");
-  // An echo that passes the right edge goes on on the next row.
-  TerminalOutputPlace(&t, 78, 3);
-  TerminalOutputEcho(&t, "abc", 3);
-  EXPECT_EQ(t.cursor.column, 1);
-  EXPECT_EQ(t.cursor.row, 4);
-  // A lead byte waiting before the echo waits no more.
-  TerminalOutputPlace(&t, 10, 6);
-  TerminalOutputText(&t, "\x82", 1);
-  TerminalOutputEcho(&t, "z", 1);
-  TerminalOutputPlace(&t, 11, 6);
-  sunk.clear();
-  TerminalOutputText(&t, "\xA0", 1);
-  EXPECT_EQ(sunk, "?");
+}
+
+TEST(TerminalOutput, TheWayOutGoesBelowEverythingDrawn) {
+  struct Case {
+    const char* what;
+    void (*draw)(TerminalOutput*);
+    std::string end;  // what leaves the cursor at the start of the row below
+  } cases[] = {
+      {"nothing drawn, the cursor home", [](TerminalOutput*) {}, ""},
+      {"nothing drawn, the cursor on a row",
+       [](TerminalOutput* t) { TerminalOutputPlace(t, 5, 3); }, "\r\n"},
+      {"a map, the cursor inside it",
+       [](TerminalOutput* t) {
+         TerminalOutputPlace(t, 0, 18);
+         TerminalOutputText(t, "#", 1);
+         TerminalOutputPlace(t, 4, 2);
+       },
+       "\x1b[19;1H\n"},
+      {"messages that ended with a line break",
+       [](TerminalOutput* t) {
+         TerminalOutputPlace(t, 44, 10);
+         TerminalOutputText(t, "ENTER\n", 6);
+       },
+       ""},
+      {"a line on the last row, scrolled up by its break",
+       [](TerminalOutput* t) {
+         TerminalOutputPlace(t, 0, 24);
+         TerminalOutputText(t, "x\ny", 3);
+       },
+       "\x1b[25;1H\n"},
+      {"the screen cleared after a drawing",
+       [](TerminalOutput* t) {
+         TerminalOutputText(t, "x", 1);
+         TerminalOutputClear(t);
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    TerminalOutput t;
+    FreshEncoder(&t);
+    c.draw(&t);
+    char end[32];
+    int n = TerminalOutputEndBytes(&t, end);
+    EXPECT_EQ(std::string(end, static_cast<size_t>(n)), c.end) << c.what;
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "data/status.h"
 #include "field/map.h"
+#include "platform/keys.h"
 #include "platform/memory/memory_console.h"
 #include "support.h"
 
@@ -55,13 +56,17 @@ TEST_F(ExploreTest, EachRoundIsOnePursuitMoveUntilThePawnStandsOnTheHero) {
 
 TEST_F(ExploreTest, QuitEndsTheFieldWithoutSaving) {
   std::string before = dir.Read(kHeroFile);
-  MemoryFeedKey('q', 0);
+  MemoryFeedKey(kKeyPrefix, 1000100);  // during the wipes: dropped, the hero stays
+  MemoryFeedKey(kKeyDown, 1000100);
+  MemoryFeedKey('q', 1000100);
+  MemoryFeedKey('q', 1002000);  // once the Pawn pursues
   EXPECT_EQ(RunFieldProgram(), 0);
   EXPECT_EQ(dir.Read(kHeroFile), before);
   EXPECT_EQ(memory_console.key_mode, 0);        // the keys are back as they were
   EXPECT_EQ(RowText(0), std::string(53, '#'));  // the map stood
   EXPECT_EQ(TextAt(4, 2, 2), "●");
-  EXPECT_EQ(memory_console.reads, 0);  // no battle
+  EXPECT_GT(memory_console.clock_ms, 1002000);  // not the q typed during the wipes
+  EXPECT_EQ(memory_console.reads, 0);           // no battle
   EXPECT_EQ(ScreenText().find("Enemy View"), std::string::npos);
 }
 
@@ -103,6 +108,18 @@ TEST_F(ExploreTest, AVictoryThatCannotBeSavedSaysSoAndEndsWithItsStatus) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(dir.Read(kHeroFile), kStrongHero);
   EXPECT_NE(access("Hero_Status_Info.txt.new", F_OK), 0);
+}
+
+TEST_F(ExploreTest, WithoutATerminalTheFieldEndsAtOnceTouchingNothing) {
+  memory_console.interactive = 0;
+  dir.Write(kHeroFile, kStrongHero);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(RunFieldProgram(), kNoTerminalStatus);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "field: standard input and output must be a terminal\n");
+  EXPECT_TRUE(ScreenBlank());
+  EXPECT_EQ(memory_console.reads + memory_console.key_polls, 0);
+  EXPECT_EQ(dir.Read(kHeroFile), kStrongHero);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "flow/explore.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "field/map.h"
@@ -56,11 +57,18 @@ int FieldRound() {
 }
 
 int RunFieldProgram() {
+  if (!ConsoleInteractive()) {
+    fputs("field: standard input and output must be a terminal\n", stderr);
+    return kNoTerminalStatus;
+  }
   LoadGameData();
   LoadFieldMap(kFieldMapFile);
   const uint16_t start_x = hero.map_x;
   const uint16_t start_y = hero.map_y;
 
+  // The keyboard is the field's from the first frame: nothing typed is
+  // echoed into the picture, and what comes before the pursuit is dropped.
+  ConsoleKeyMode(1);
   ConsoleBeginScreen();
   WipeIn();
   WipeOut();
@@ -73,9 +81,9 @@ int RunFieldProgram() {
   for (EnemyKind kind : kPursuers)
     DrawFigure(enemies[kind].map_x, enemies[kind].map_y, enemies[kind].glyph);
 
+  while (ConsoleKeyWaiting()) ConsoleReadKey();
   quit_requested = 0;
   for (unsigned char& flag : pursuit_keys_read) flag = 0;
-  ConsoleKeyMode(1);
   bool met = false;
   for (EnemyKind kind : kPursuers) met = met || EnemyMeetsHero(enemies[kind]);
   while (!met) {

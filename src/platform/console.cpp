@@ -29,3 +29,7 @@ void ConsoleKeyMode(int on) { Backend().key_mode(on); }
 int ConsoleKeyWaiting() { return Backend().key_waiting(); }
 int ConsoleReadKey() { return Backend().read_key(); }
 int64_t ConsoleNowSeconds() { return Backend().now_seconds(); }
+int ConsoleInteractive() {
+  const ConsoleBackend& b = Backend();
+  return b.interactive != nullptr ? b.interactive() : 1;
+}

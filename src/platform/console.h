@@ -18,6 +18,9 @@ struct ConsoleBackend {
   int (*key_waiting)();                       // 1 when a key code can be read without waiting
   int (*read_key)();                          // one key code, no echo; waits for one
   int64_t (*now_seconds)();                   // calendar time in whole seconds
+  // The members below may be left out (nullptr) by a back end that has no
+  // use for them; the wrappers then answer as noted.
+  int (*interactive)();  // 1 when a player's keyboard and screen are there (absent: 1)
 };
 
 // Installs the back end in use. There is no default: a call through the seam
@@ -34,3 +37,4 @@ void ConsoleKeyMode(int on);
 int ConsoleKeyWaiting();
 int ConsoleReadKey();
 int64_t ConsoleNowSeconds();
+int ConsoleInteractive();

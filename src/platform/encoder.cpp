@@ -89,6 +89,12 @@ void SendWide(TerminalOutput* t, const unsigned char pair[2], int column) {
 
 void SendPiece(void* context, const CursorPiece& piece) {
   TerminalOutput* t = static_cast<TerminalOutput*>(context);
+  if (piece.kind == kPieceNarrow || piece.kind == kPieceWide || piece.kind == kPieceRejoin) {
+    if (piece.row > t->lowest_drawn) t->lowest_drawn = piece.row;
+  } else if (piece.scrolls) {
+    ++t->scrolls;
+    if (t->lowest_drawn >= 0) --t->lowest_drawn;
+  }
   switch (piece.kind) {
     case kPieceNarrow:
       SendNarrow(t, piece.bytes[0]);
@@ -109,9 +115,6 @@ void SendPiece(void* context, const CursorPiece& piece) {
   }
 }
 
-// The terminal made these moves itself: nothing is sent for them.
-void SendNothing(void*, const CursorPiece&) {}
-
 }  // namespace
 
 void TerminalOutputInit(TerminalOutput* t, void (*sink)(const char*, int), int width, int rows,
@@ -123,6 +126,8 @@ void TerminalOutputInit(TerminalOutput* t, void (*sink)(const char*, int), int w
   t->sink = sink;
   CursorReset(&t->cursor, width, rows);
   t->sjis_terminal = sjis_terminal;
+  t->lowest_drawn = -1;
+  t->scrolls = 0;
   t->length = 0;
 }
 
@@ -147,16 +152,41 @@ void TerminalOutputPlace(TerminalOutput* t, int column, int row) {
 void TerminalOutputClear(TerminalOutput* t) {
   Append(t, "\x1b[H\x1b[2J", 7);
   CursorHome(&t->cursor);
+  t->lowest_drawn = -1;
   TerminalOutputFlush(t);
 }
 
-void TerminalOutputEcho(TerminalOutput* t, const char* bytes, int count) {
-  for (int i = 0; i < count; ++i) {
-    unsigned char b = static_cast<unsigned char>(bytes[i]);
-    if (b == '\n') {
-      CursorLineBreak(&t->cursor, SendNothing, nullptr);
-    } else if ((b & 0xC0) != 0x80) {  // a UTF-8 continuation byte moves nothing
-      CursorAdvance(&t->cursor, b < 0x20 ? 2 : 1, SendNothing, nullptr);
-    }
+void TerminalOutputErase(TerminalOutput* t, int column, int row, int cells) {
+  char seq[48];
+  int n = snprintf(seq, sizeof seq, "\x1b[%d;%dH\x1b[%dX", row + 1, column + 1, cells);
+  Append(t, seq, n);
+  CursorPlace(&t->cursor, column, row);
+  TerminalOutputFlush(t);
+}
+
+int TerminalOutputEndBytes(const TerminalOutput* t, char* out) {
+  const CursorModel& c = t->cursor;
+  if (c.column == 0 && c.row > t->lowest_drawn) return 0;
+  if (t->lowest_drawn < 0) {
+    if (c.column == 0) return 0;
+    out[0] = '\r';
+    out[1] = '\n';
+    return 2;
   }
+  // To the start of the lowest row drawn, then a line break below it (which
+  // scrolls when that row is the last one). Written by hand: this also runs
+  // in a signal handler.
+  const char head[] = "\x1b[";
+  int n = 0;
+  for (char ch : head)
+    if (ch != 0) out[n++] = ch;
+  char digits[12];
+  int d = 0;
+  for (unsigned v = static_cast<unsigned>(t->lowest_drawn) + 1u; v > 0; v /= 10u)
+    digits[d++] = static_cast<char>('0' + static_cast<int>(v % 10u));
+  while (d > 0) out[n++] = digits[--d];
+  const char tail[] = ";1H\n";
+  for (char ch : tail)
+    if (ch != 0) out[n++] = ch;
+  return n;
 }

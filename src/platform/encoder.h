@@ -20,6 +20,8 @@ struct TerminalOutput {
   void (*sink)(const char* bytes, int count);  // receives the encoded bytes
   CursorModel cursor;                          // where the terminal's cursor stands
   int sjis_terminal;                           // 1: the terminal shows Shift_JIS bytes itself
+  int lowest_drawn;                            // the lowest row that holds a character, or -1
+  int scrolls;                                 // rows the screen scrolled up so far
   char out[kTerminalOutMax];                   // bytes not yet handed to the sink
   int length;                                  // bytes in out
 };
@@ -32,7 +34,8 @@ void TerminalOutputText(TerminalOutput* t, const char* bytes, int count);
 void TerminalOutputPlace(TerminalOutput* t, int column, int row);
 void TerminalOutputClear(TerminalOutput* t);
 void TerminalOutputFlush(TerminalOutput* t);
-// Accounts for what the terminal itself echoed of a line that was typed
-// (UTF-8 from the keyboard): a line break moves to the next row, a control
-// byte shows as two cells (^C), every other character as one.
-void TerminalOutputEcho(TerminalOutput* t, const char* bytes, int count);
+// Blanks cells cells from a column of a row, leaving the cursor there.
+void TerminalOutputErase(TerminalOutput* t, int column, int row, int cells);
+// The bytes that leave the cursor at the start of the row below everything
+// drawn (none when it stands there already) into out, at most 32; their count.
+int TerminalOutputEndBytes(const TerminalOutput* t, char* out);

@@ -31,10 +31,7 @@ Scan Escape(KeyDecoder* d, const unsigned char* s, int n, int* used) {
   if (s[1] == 'O') {  // SS3: one final byte
     if (n < 3) return kIncomplete;
     int code = Arrow(s[2]);
-    if (code >= 0) {
-      Push(d, kKeyPrefix);
-      Push(d, code);
-    }
+    if (code >= 0) Push(d, kKeyArrow + code);
     *used = 3;
     return kDone;
   }
@@ -51,10 +48,7 @@ Scan Escape(KeyDecoder* d, const unsigned char* s, int n, int* used) {
     }
     if (s[i] >= 0x40 && s[i] <= 0x7E) {
       int code = i == 2 ? Arrow(s[i]) : -1;
-      if (code >= 0) {
-        Push(d, kKeyPrefix);
-        Push(d, code);
-      }
+      if (code >= 0) Push(d, kKeyArrow + code);
       *used = i + 1;
       return kDone;
     }
@@ -98,6 +92,7 @@ void KeyDecoderReset(KeyDecoder* d) {
   d->discarding = 0;
   d->head = 0;
   d->count = 0;
+  d->split = 0;
 }
 
 void KeyDecoderFeed(KeyDecoder* d, const unsigned char* bytes, int count) {
@@ -129,8 +124,22 @@ void KeyDecoderSettle(KeyDecoder* d) {
 
 int KeyDecoderPop(KeyDecoder* d, int* code) {
   if (d->count == 0) return 0;
-  *code = d->codes[d->head];
+  int key = d->codes[d->head];
+  if (key >= kKeyArrow && !d->split) {
+    d->split = 1;
+    *code = kKeyPrefix;
+    return 1;
+  }
+  KeyDecoderPopKey(d, &key);
+  *code = key >= kKeyArrow ? key - kKeyArrow : key;
+  return 1;
+}
+
+int KeyDecoderPopKey(KeyDecoder* d, int* key) {
+  if (d->count == 0) return 0;
+  *key = d->codes[d->head];
   d->head = (d->head + 1) % kKeyQueueMax;
   --d->count;
+  d->split = 0;
   return 1;
 }

@@ -31,6 +31,10 @@ for _ in $(seq 1 100); do  # the shell's prompt
   sleep 0.05
 done
 tmux -L "$socket" send-keys "'$program'" Enter
+for _ in $(seq 1 100); do  # the field stands (keys before it are dropped)
+  tmux -L "$socket" capture-pane -p | grep -qF "q / Esc" && break
+  sleep 0.05
+done
 expect_mode "polling" "-icanon -echo "
 tmux -L "$socket" send-keys C-z
 expect_mode "stopped" "icanon echo "

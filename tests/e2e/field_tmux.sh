@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # The field program in a real terminal (tmux, 80 x 30, UTF-8).
 # Arguments: the program, the shipped data folder, the case:
-#   moves    the map stands after the wipes, arrow keys move the token by the walls
-#   caught   with no key pressed the Pawn reaches the hero and the battle follows;
-#            a sure victory rewrites the hero file with the new level and exp
-#   defeat   a sure defeat leaves the hero file as it was
-#   quit     q ends the program, status 0, the terminal back in its own mode
-#   sigint   Ctrl-C while the keys are polled: the terminal back in its own mode
+#   moves     the map stands after the wipes, arrow keys move the token by the walls
+#   wipekeys  arrows pressed during the wipes leave the map and the token as they were
+#   caught    with no key pressed the Pawn reaches the hero and the battle follows;
+#             a sure victory rewrites the hero file with the new level and exp
+#   savefails the same victory under a file size limit of 0: the screen says the
+#             save failed, status 1, the old hero file kept and no new one left
+#   defeat    a sure defeat leaves the hero file as it was
+#   quit      q ends the program, status 0, the terminal back in its own mode
+#   sigint    Ctrl-C while the keys are polled: the terminal back in its own mode
+#   sigquit   Ctrl-\ likewise
+# Whenever the field ends, the cursor stands at the start of a row below
+# everything drawn.
 set -u
 program=$(realpath "$1")
 data=$(realpath "$2")
@@ -22,16 +28,21 @@ cleanup() {
 trap cleanup EXIT
 cp "$data"/* "$work"/
 case $case_name in
-  moves) cp "$here"/data_far/* "$work"/ ;;  # an odd column: the Pawn never reaches the hero
-  caught) cp "$here"/data_strong/* "$work"/ ;;
+  moves | wipekeys) cp "$here"/data_far/* "$work"/ ;;  # an odd column: the Pawn never reaches the hero
+  caught | savefails) cp "$here"/data_strong/* "$work"/ ;;
   defeat) cp "$here"/data_weak/* "$work"/ ;;
 esac
 cp "$work/Hero_Status_Info.txt" "$work/hero_before"
 
 # The program runs under a shell that reports its status and the terminal's
 # mode afterwards.
+# For savefails the program runs under a file size limit of 0, as on a full
+# disk; the shell raises it again to note the status.
+limit=""
+[ "$case_name" = savefails ] && limit="ulimit -S -f 0;"
 tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 30 -c "$work" \
-  "trap true INT; '$program'; echo \$? > status; stty -a > mode; sleep 60"
+  "trap true INT QUIT; $limit '$program'; s=\$?; ulimit -S -f unlimited; echo \$s > status; \
+   stty -a > mode; sleep 60"
 capture() { tmux -L "$socket" capture-pane -p | sed 's/ *$//'; }
 keys() { tmux -L "$socket" send-keys "$@"; }
 wait_for() {  # a text on screen, within seconds
@@ -89,19 +100,28 @@ enter_until_end() {
   return 1
 }
 
+# The map as it stands, the tokens at their start: they stand on open
+# ground, so the picture without them is the map.
+map_stands() {
+  local expected seen
+  expected=$(iconv -f CP932 -t UTF-8 "$work/field_map.txt" | sed 's/ *$//')
+  seen=$(capture | head -n 19 | sed -E 's/ +(矢印キー : 移動|q \/ Esc  : 終了)$//; s/●/ /; s/兵/  /' | sed 's/ *$//')
+  if [ "$(printf '%s\n' "$seen" | sed 's/ *$//')" != "$expected" ]; then
+    echo "the map differs:"
+    diff <(printf '%s\n' "$seen") <(printf '%s\n' "$expected")
+    return 1
+  fi
+  [[ "$(row 2)" == "#   ●"* ]] || { echo "no token at its start: $(row 2)"; return 1; }
+}
+
 fail=0
+if [ "$case_name" = wipekeys ]; then
+  for _ in $(seq 1 10); do keys Down Right; sleep 0.05; done
+fi
 wait_for "q / Esc" 10 || exit 1
 case $case_name in
   moves)
-    expected=$(iconv -f CP932 -t UTF-8 "$work/field_map.txt" | sed 's/ *$//')
-    seen=$(capture | head -n 19 | sed -E 's/ +(矢印キー : 移動|q \/ Esc  : 終了)$//; s/●/ /; s/兵/  /' | sed 's/ *$//')
-    # The tokens stand on open ground, so the picture without them is the map.
-    if [ "$(printf '%s\n' "$seen" | sed 's/ *$//')" != "$expected" ]; then
-      echo "the map differs:"
-      diff <(printf '%s\n' "$seen") <(printf '%s\n' "$expected")
-      fail=1
-    fi
-    [[ "$(row 2)" == "#   ●"* ]] || { echo "no token at its start: $(row 2)"; fail=1; }
+    map_stands || fail=1
     # Each blocked move is followed by one whose place shows whether the
     # block held: Up after the Lefts lands at column 2 of row 2 only if the
     # token stopped at column 2; Right after the Ups lands on row 1 only if
@@ -114,6 +134,20 @@ case $case_name in
     wait_row 1 "#   ●" 5 || { echo "Up should stop under the top wall"; fail=1; }
     keys q
     wait_end || exit 1
+    ;;
+  wipekeys)
+    map_stands || fail=1
+    if capture | grep -qF '^['; then echo "an escape sequence was echoed"; fail=1; fi
+    keys q
+    wait_end || exit 1
+    ;;
+  savefails)
+    wait_for "Enemy View" 60 || exit 1
+    enter_until_end 10 || exit 1
+    capture | grep -qF "冒険の記録を保存できませんでした（File too large）。" ||
+      { echo "the failed save was not told:"; capture; fail=1; }
+    cmp -s "$work/Hero_Status_Info.txt" "$work/hero_before" || { echo "the hero file changed"; fail=1; }
+    [ ! -e "$work/Hero_Status_Info.txt.new" ] || { echo "the new file was left behind"; fail=1; }
     ;;
   caught)
     wait_for "Enemy View" 60 || exit 1
@@ -143,9 +177,23 @@ case $case_name in
     [ "$(cat "$work/status")" = 130 ] || { echo "status $(cat "$work/status"), expected 130 (SIGINT)"; fail=1; }
     own_mode || fail=1
     ;;
+  sigquit)
+    raw_mode_seen 10 || exit 1
+    keys 'C-\'
+    wait_end || exit 1
+    [ "$(cat "$work/status")" = 131 ] || { echo "status $(cat "$work/status"), expected 131 (SIGQUIT)"; fail=1; }
+    own_mode || fail=1
+    ;;
 esac
-if [ "$case_name" != sigint ] && [ "$(cat "$work/status")" != 0 ]; then
-  echo "exit status $(cat "$work/status")"
+case $case_name in
+  sigint | sigquit) ;;
+  savefails) [ "$(cat "$work/status")" = 1 ] || { echo "exit status $(cat "$work/status"), expected 1"; fail=1; } ;;
+  *) [ "$(cat "$work/status")" = 0 ] || { echo "exit status $(cat "$work/status")"; fail=1; } ;;
+esac
+cursor=$(tmux -L "$socket" display -p '#{cursor_x} #{cursor_y}')
+drawn=$(capture | grep -n '[^ ]' | tail -n 1 | cut -d: -f1)  # the lowest row drawn, from 1
+if [ "${cursor% *}" != 0 ] || [ "${cursor#* }" -lt "${drawn:-0}" ]; then
+  echo "the field left the cursor at column ${cursor% *} of row ${cursor#* }, not below row $((drawn - 1))"
   fail=1
 fi
 exit $fail

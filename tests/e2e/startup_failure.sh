@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The built program in a directory without data files: the four lines, a real
-# wait of 30 seconds on the whole-second clock, and exit status 255 (-1).
+# wait of 30 seconds on the whole-second clock, and exit status 255 (-1); one
+# line on standard error says which file is missing.
 set -u
 program=$(realpath "$1")
-work=$(mktemp -d)
+work=$(realpath "$(mktemp -d)")
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 start=$(date +%s)
@@ -14,7 +15,9 @@ expected=$'ファイルが存在しないため情報の初期化に失敗しま
 fail=0
 [ "$status" -eq 255 ] || { echo "exit status $status, expected 255"; fail=1; }
 [ "$(cat out.txt)" = "$expected" ] || { echo "output differs:"; cat out.txt; fail=1; }
-[ ! -s err.txt ] || { echo "unexpected stderr:"; cat err.txt; fail=1; }
+# Standard error names the first file missing, the folder and the reason.
+[ "$(cat err.txt)" = "cannot read Hero_Status_Info.txt in $work: No such file or directory" ] ||
+  { echo "unexpected stderr:"; cat err.txt; fail=1; }
 elapsed=$((end - start))
 if [ "$elapsed" -lt 29 ] || [ "$elapsed" -gt 32 ]; then
   echo "waited $elapsed s, expected 30"

@@ -114,9 +114,11 @@ int MemoryReadKey() {
 
 int64_t MemoryNow() { return M.clock_ms / 1000; }
 
-const ConsoleBackend memory_backend = {MemoryWrite,      MemoryPlace,    MemoryBeginScreen,
-                                       MemorySleep,      MemoryReadChar, MemoryKeyMode,
-                                       MemoryKeyWaiting, MemoryReadKey,  MemoryNow};
+int MemoryInteractive() { return M.interactive; }
+
+const ConsoleBackend memory_backend = {
+    MemoryWrite,   MemoryPlace,      MemoryBeginScreen, MemorySleep, MemoryReadChar,
+    MemoryKeyMode, MemoryKeyWaiting, MemoryReadKey,     MemoryNow,   MemoryInteractive};
 }  // namespace
 
 void ResetMemoryConsole(int rows, int64_t clock_ms) {
@@ -143,6 +145,7 @@ void ResetMemoryConsole(int rows, int64_t clock_ms) {
   M.key_next = 0;
   M.key_polls = 0;
   M.key_mode = 0;
+  M.interactive = 1;
 }
 
 const ConsoleBackend& MemoryBackend() { return memory_backend; }

@@ -53,6 +53,7 @@ struct MemoryConsole {
   int key_next;                     // next key code to deliver
   int key_polls;                    // key_waiting calls
   int key_mode;                     // the last key_mode asked for
+  int interactive;                  // what interactive answers (1 after a reset)
 };
 
 extern MemoryConsole memory_console;

@@ -1,14 +1,27 @@
 // The POSIX terminal back end: standard output and standard input of the
 // process, through the terminal encoder and the key decoder.
 //
-// Output goes out with write(2). Line input is read a buffer at a time, as
-// the C library would. Key polling puts the terminal in a raw mode (no echo,
-// no line buffering) until it is turned off, which discards keys not yet
-// read; the terminal's own mode comes back on every way out of the process:
-// a normal end, exit, the terminating signals, a crash (restored, then the
-// signal ends the process as it would have) and a stop (restored; raw again
-// on continuing).
+// When both are a terminal, the program owns it from its first call: the
+// terminal echoes nothing and edits no line of its own (Ctrl-C, Ctrl-Z and
+// Ctrl-\ keep their meaning). What is typed while the program draws waits
+// in the terminal's queue; a read of line input then takes it and edits the
+// line as a console would: the line's characters are echoed at the cursor
+// (a full-width one as two columns), Backspace takes the last one back,
+// Ctrl-U the whole line, Enter ends the line, Ctrl-D on an empty line ends
+// the input, and arrows, function keys and Escape edit nothing. Key polling
+// reads the same queue through the key decoder, and turning it off drops
+// what it did not read. When standard input or output is not a terminal,
+// line input is read a buffer at a time, as the C library would, and key
+// polling puts an input terminal in a raw mode only while it is on.
+//
+// The terminal's own mode comes back on every way out of the process: a
+// normal end, exit, the terminating signals, a crash (restored, then the
+// signal ends the process as it would have) and a stop (restored; the
+// program's mode again on continuing). On the way out, the cursor goes to
+// the start of the row below everything drawn, and input typed ahead is
+// dropped, so that none of it reaches the shell.
 #include <errno.h>
+#include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
 #include <poll.h>
@@ -20,14 +33,33 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "common/sjis.h"
 #include "platform/console_backend.h"
 #include "platform/encoder.h"
 #include "platform/key_decoder.h"
 
 namespace {
 
-TerminalOutput screen;      // the encoder bound to standard output
-bool screen_ready = false;  // whether screen was prepared
+// ---------------------------------------------------------------------------
+// The state the signal handlers rely on. It is set before the terminal's
+// mode changes, with the handled signals blocked across the change, so that
+// no signal sees the terminal in the program's mode while the flags say
+// otherwise.
+
+TerminalOutput screen;                 // the encoder bound to standard output
+bool started = false;                  // whether Start ran
+bool output_is_terminal = false;       // standard output is a terminal
+bool input_is_terminal = false;        // standard input is a terminal
+bool owned = false;                    // both are: the program edits its own lines
+struct termios own_mode;               // the terminal's mode as the program found it
+struct termios program_mode;           // own_mode without line editing and echo
+volatile sig_atomic_t raw_wanted = 0;  // the program's mode is wanted (owned, or key polling)
+volatile sig_atomic_t raw_set = 0;     // the terminal may be in the program's mode now
+volatile sig_atomic_t stopping = 0;    // the stop handler is stopping the process
+bool key_polling = false;              // key polling is on
+
+const int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
+                              SIGABRT, SIGBUS,  SIGFPE, SIGILL};
 
 void WriteAll(const char* bytes, int count) {
   while (count > 0) {
@@ -39,87 +71,7 @@ void WriteAll(const char* bytes, int count) {
   }
 }
 
-bool CodesetIsSjis() {
-  const char* codeset = nl_langinfo(CODESET);
-  const char* sjis_names[] = {"SHIFT_JIS", "SHIFT-JIS", "SJIS", "CP932", "WINDOWS-31J", "MS_KANJI"};
-  for (const char* name : sjis_names)
-    if (strcasecmp(codeset, name) == 0) return true;
-  return false;
-}
-
-TerminalOutput& Screen() {
-  if (!screen_ready) {
-    screen_ready = true;
-    setlocale(LC_CTYPE, "");
-    int width = 80;
-    int rows = 1 << 30;  // not a terminal: rows only ever go on
-    struct winsize size;
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
-      width = size.ws_col;
-      if (size.ws_row > 0) rows = size.ws_row;
-    }
-    TerminalOutputInit(&screen, WriteAll, width, rows, CodesetIsSjis() ? 1 : 0);
-  }
-  return screen;
-}
-
-void TerminalWrite(const char* bytes, int count) { TerminalOutputText(&Screen(), bytes, count); }
-void TerminalPlace(int column, int row) { TerminalOutputPlace(&Screen(), column, row); }
-void TerminalBeginScreen() { TerminalOutputClear(&Screen()); }
-
-void TerminalSleep(int ms) {
-  if (ms <= 0) return;
-  struct timespec wait = {ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
-  while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
-  }
-}
-
-// Line-buffered standard input, read a buffer at a time as the C library
-// would; once it has ended, every read returns -1 at once.
-char input_buffer[512];  // bytes read and not yet delivered
-int input_length = 0;    // bytes in input_buffer
-int input_next = 0;      // next byte to deliver
-bool input_ended = false;
-
-int TerminalReadChar() {
-  while (input_next >= input_length) {
-    if (input_ended) return -1;
-    ssize_t n = read(STDIN_FILENO, input_buffer, sizeof input_buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      input_ended = true;
-      return -1;
-    }
-    input_length = static_cast<int>(n);
-    input_next = 0;
-    struct termios mode;
-    if (tcgetattr(STDIN_FILENO, &mode) == 0 && (mode.c_lflag & ECHO) && isatty(STDOUT_FILENO))
-      TerminalOutputEcho(&Screen(), input_buffer, input_length);
-  }
-  return static_cast<unsigned char>(input_buffer[input_next++]);
-}
-
-// Key polling. While it is in use the terminal gives bytes at once and
-// echoes nothing; its own mode comes back on every way out.
-//
-// The state the handlers rely on is set before the terminal's mode changes,
-// with the handled signals blocked across the change, so that no signal sees
-// the terminal raw while the flags say otherwise.
-
-struct termios own_mode;               // the terminal's mode before key polling
-struct termios raw_mode;               // own_mode without line buffering and echo
-volatile sig_atomic_t raw_wanted = 0;  // key polling is in use
-volatile sig_atomic_t raw_set = 0;     // the terminal may be in the raw mode now
-volatile sig_atomic_t stopping = 0;    // the stop handler is stopping the process
-bool handlers_installed = false;
-KeyDecoder keys;                   // bytes read and not yet delivered as codes
-int64_t escape_since_ms = -1;      // when an unfinished escape began to wait
-constexpr int kEscapeWaitMs = 30;  // how long an Escape waits for its sequence
-
-const int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                              SIGABRT, SIGBUS,  SIGFPE, SIGILL};
-
-// The signals whose handlers touch the terminal's mode.
+// The signals whose handlers touch the terminal.
 sigset_t HandledSignals() {
   sigset_t set;
   sigemptyset(&set);
@@ -137,17 +89,31 @@ void RestoreOwnMode() {
   }
 }
 
-void SetRawMode() {
+void SetProgramMode() {
   if (raw_set) return;
   raw_set = 1;  // before the change: a handler then restores either way
-  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw_mode) != 0) raw_set = 0;
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &program_mode) != 0) raw_set = 0;
 }
 
-void RestoreAtExit() {
+// The way out, from exit or from a handler: the cursor below the picture,
+// the terminal's own mode, nothing typed ahead left for the shell.
+void LeaveTerminal() {
+  if (started && output_is_terminal) {
+    char end[32];
+    int n = TerminalOutputEndBytes(&screen, end);
+    if (n > 0 && write(STDOUT_FILENO, end, static_cast<size_t>(n)) < 0) {
+      // nothing more can be done on the way out
+    }
+  }
+  RestoreOwnMode();
+  if (input_is_terminal) tcflush(STDIN_FILENO, TCIFLUSH);
+}
+
+void LeaveAtExit() {
   sigset_t handled = HandledSignals(), before;
   sigprocmask(SIG_BLOCK, &handled, &before);
   raw_wanted = 0;
-  RestoreOwnMode();
+  LeaveTerminal();
   sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
@@ -159,15 +125,16 @@ void SetHandler(int sig, void (*handler)(int)) {
 }
 
 void EndBySignal(int sig) {
-  RestoreOwnMode();
+  LeaveTerminal();
   SetHandler(sig, SIG_DFL);
   raise(sig);  // delivered, by default, once this handler returns
 }
 
-// A stop: the terminal's own mode while stopped, raw again on continuing. A
-// second stop that comes while this one is handled either waits for the
-// handler's end (it is blocked here) or, in the moment the process stops,
-// meets the default action with the terminal already in its own mode.
+// A stop: the terminal's own mode while stopped, the program's again on
+// continuing. A second stop that comes while this one is handled either
+// waits for the handler's end (it is blocked here) or, in the moment the
+// process stops, meets the default action with the terminal already in its
+// own mode.
 void StopBySignal(int) {
   int saved_errno = errno;
   stopping = 1;
@@ -181,21 +148,22 @@ void StopBySignal(int) {
   sigprocmask(SIG_BLOCK, &tstp, nullptr);
   SetHandler(SIGTSTP, StopBySignal);
   stopping = 0;
-  if (raw_wanted) SetRawMode();
+  if (raw_wanted) SetProgramMode();
   errno = saved_errno;
 }
 
 // A continue after a stop that did not pass through StopBySignal (SIGSTOP).
 void ContinueBySignal(int) {
   int saved_errno = errno;
-  if (raw_wanted && !stopping) SetRawMode();
+  if (raw_wanted && !stopping) SetProgramMode();
   errno = saved_errno;
 }
 
 void InstallHandlers() {
-  if (handlers_installed) return;
-  handlers_installed = true;
-  atexit(RestoreAtExit);
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  atexit(LeaveAtExit);
   for (int sig : kEndingSignals) {  // a signal ignored by whoever started us stays ignored
     struct sigaction before;
     if (sigaction(sig, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
@@ -205,29 +173,71 @@ void InstallHandlers() {
   SetHandler(SIGCONT, ContinueBySignal);
 }
 
-void TerminalKeyMode(int on) {
+// Takes the program's mode (want 1) or gives the terminal's own back.
+void WantProgramMode(bool want) {
   sigset_t handled = HandledSignals(), before;
-  if (on) {
-    if (raw_wanted) return;
-    if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &own_mode) != 0) return;
-    raw_mode = own_mode;
-    raw_mode.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    raw_mode.c_cc[VMIN] = 1;
-    raw_mode.c_cc[VTIME] = 0;
-    sigprocmask(SIG_BLOCK, &handled, &before);
-    InstallHandlers();
-    raw_wanted = 1;
-    SetRawMode();
-    sigprocmask(SIG_SETMASK, &before, nullptr);
-  } else {
-    sigprocmask(SIG_BLOCK, &handled, &before);
-    // Keys typed for the polling do not carry over to line-buffered reads.
-    if (raw_wanted) tcflush(STDIN_FILENO, TCIFLUSH);
-    raw_wanted = 0;
+  sigprocmask(SIG_BLOCK, &handled, &before);
+  raw_wanted = want ? 1 : 0;
+  if (want)
+    SetProgramMode();
+  else
     RestoreOwnMode();
-    sigprocmask(SIG_SETMASK, &before, nullptr);
-    KeyDecoderReset(&keys);
-    escape_since_ms = -1;
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+bool CodesetIsSjis() {
+  const char* codeset = nl_langinfo(CODESET);
+  const char* sjis_names[] = {"SHIFT_JIS", "SHIFT-JIS", "SJIS", "CP932", "WINDOWS-31J", "MS_KANJI"};
+  for (const char* name : sjis_names)
+    if (strcasecmp(codeset, name) == 0) return true;
+  return false;
+}
+
+// On the first call of any operation: the encoder, and the terminal's modes.
+void Start() {
+  if (started) return;
+  started = true;
+  setlocale(LC_CTYPE, "");
+  output_is_terminal = isatty(STDOUT_FILENO) == 1;
+  input_is_terminal = isatty(STDIN_FILENO) == 1 && tcgetattr(STDIN_FILENO, &own_mode) == 0;
+  int width = 80;
+  int rows = 1 << 30;  // not a terminal: rows only ever go on
+  struct winsize size;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+    width = size.ws_col;
+    if (size.ws_row > 0) rows = size.ws_row;
+  }
+  TerminalOutputInit(&screen, WriteAll, width, rows, CodesetIsSjis() ? 1 : 0);
+  if (!input_is_terminal) return;
+  program_mode = own_mode;
+  program_mode.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  program_mode.c_cc[VMIN] = 1;
+  program_mode.c_cc[VTIME] = 0;
+  sigset_t handled = HandledSignals(), before;
+  sigprocmask(SIG_BLOCK, &handled, &before);
+  InstallHandlers();
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  owned = output_is_terminal;
+  if (owned) WantProgramMode(true);
+}
+
+void TerminalWrite(const char* bytes, int count) {
+  Start();
+  TerminalOutputText(&screen, bytes, count);
+}
+void TerminalPlace(int column, int row) {
+  Start();
+  TerminalOutputPlace(&screen, column, row);
+}
+void TerminalBeginScreen() {
+  Start();
+  TerminalOutputClear(&screen);
+}
+
+void TerminalSleep(int ms) {
+  if (ms <= 0) return;
+  struct timespec wait = {ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
+  while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
   }
 }
 
@@ -237,7 +247,13 @@ int64_t MonotonicMs() {
   return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-bool keys_ended = false;  // standard input has ended
+// ---------------------------------------------------------------------------
+// Keys: what standard input sends, through the key decoder.
+
+KeyDecoder keys;                   // bytes read and not yet delivered as keys
+int64_t escape_since_ms = -1;      // when an unfinished escape began to wait
+constexpr int kEscapeWaitMs = 30;  // how long an Escape waits for its sequence
+bool keys_ended = false;           // standard input has ended
 
 // Reads what standard input holds, waiting at most timeout_ms (-1: until
 // something comes); false when nothing came.
@@ -271,8 +287,40 @@ void SettleEscape() {
   }
 }
 
+// Waits for the next code or key that pop gives; 0 when the input has ended.
+int WaitKey(int (*pop)(KeyDecoder*, int*), int* out) {
+  for (;;) {
+    if (pop(&keys, out)) return 1;
+    if (keys_ended && keys.pending_count == 0) return 0;
+    if (!FillKeys(keys.pending_count > 0 ? kEscapeWaitMs : -1)) {
+      if (keys.pending_count > 0) {
+        KeyDecoderSettle(&keys);
+        escape_since_ms = -1;
+      } else if (keys_ended) {
+        return 0;
+      }
+    }
+  }
+}
+
+void TerminalKeyMode(int on) {
+  Start();
+  if (on) {
+    if (key_polling) return;
+    key_polling = true;
+    if (input_is_terminal && !owned) WantProgramMode(true);
+  } else {
+    // Keys typed for the polling do not carry over to line input.
+    if (key_polling && input_is_terminal) tcflush(STDIN_FILENO, TCIFLUSH);
+    key_polling = false;
+    if (input_is_terminal && !owned) WantProgramMode(false);
+    KeyDecoderReset(&keys);
+    escape_since_ms = -1;
+  }
+}
+
 int TerminalKeyWaiting() {
-  if (!raw_wanted) TerminalKeyMode(1);
+  if (!key_polling) TerminalKeyMode(1);
   while (FillKeys(0)) {
   }
   SettleEscape();
@@ -280,27 +328,196 @@ int TerminalKeyWaiting() {
 }
 
 int TerminalReadKey() {
-  if (!raw_wanted) TerminalKeyMode(1);
-  for (;;) {
-    int code;
-    if (KeyDecoderPop(&keys, &code)) return code;
-    if (keys_ended && keys.pending_count == 0) return -1;
-    if (!FillKeys(keys.pending_count > 0 ? kEscapeWaitMs : -1)) {
-      if (keys.pending_count > 0) {
-        KeyDecoderSettle(&keys);
-        escape_since_ms = -1;
-      } else if (keys_ended) {
-        return -1;
+  if (!key_polling) TerminalKeyMode(1);
+  int code;
+  return WaitKey(KeyDecoderPop, &code) ? code : -1;
+}
+
+// ---------------------------------------------------------------------------
+// Line input. Once it has ended, every read returns -1 at once.
+
+constexpr int kLineMax = 4096;
+char line[kLineMax];  // the line being delivered
+int line_length = 0;  // bytes in line
+int line_next = 0;    // next byte to deliver
+bool input_ended = false;
+
+// Where a typed character's echo began and ended, to take it back.
+struct Echoed {
+  int bytes;                             // its bytes at the end of the line
+  int column, row, scrolls;              // the cursor before its echo
+  int end_column, end_row, end_scrolls;  // and after
+};
+Echoed echoed[kLineMax];
+int echoed_count = 0;
+
+iconv_t from_utf8 = reinterpret_cast<iconv_t>(-1);  // UTF-8 to CP932, for typed characters
+unsigned char typed[4];                             // a typed character not yet whole
+int typed_have = 0, typed_need = 0;
+
+void AddCharacter(const char* bytes, int n) {
+  if (line_length + n > kLineMax - 1) return;  // room is kept for the line break
+  Echoed& e = echoed[echoed_count++];
+  e.bytes = n;
+  e.column = screen.cursor.column;
+  e.row = screen.cursor.row;
+  e.scrolls = screen.scrolls;
+  for (int k = 0; k < n; ++k) line[line_length++] = bytes[k];
+  TerminalOutputText(&screen, bytes, n);
+  e.end_column = screen.cursor.column;
+  e.end_row = screen.cursor.row;
+  e.end_scrolls = screen.scrolls;
+}
+
+// Erases cells from a place, unless the screen has scrolled it away.
+void EraseCells(int column, int row, int row_scrolls, int cells) {
+  int now_row = row - (screen.scrolls - row_scrolls);
+  if (now_row >= 0 && cells > 0) TerminalOutputErase(&screen, column, now_row, cells);
+}
+
+void EraseLastCharacter() {
+  if (echoed_count == 0) return;
+  const Echoed& e = echoed[--echoed_count];
+  line_length -= e.bytes;
+  if (e.end_row - e.end_scrolls == e.row - e.scrolls) {
+    EraseCells(e.column, e.row, e.scrolls, e.end_column - e.column);
+  } else {  // it wrapped: the rest of its row, then the start of the next
+    EraseCells(0, e.end_row, e.end_scrolls, e.end_column);
+    EraseCells(e.column, e.row, e.scrolls, screen.cursor.width - e.column);
+  }
+}
+
+// A typed character of a UTF-8 terminal, in the code page; '?' where it has none.
+void AddTyped(const unsigned char* bytes, int n) {
+  if (from_utf8 == reinterpret_cast<iconv_t>(-1)) from_utf8 = iconv_open("CP932", "UTF-8");
+  char out[4];
+  char* src = reinterpret_cast<char*>(const_cast<unsigned char*>(bytes));
+  size_t src_left = static_cast<size_t>(n);
+  char* dst = out;
+  size_t dst_left = sizeof out;
+  bool ok = from_utf8 != reinterpret_cast<iconv_t>(-1);
+  if (ok) {
+    iconv(from_utf8, nullptr, nullptr, nullptr, nullptr);
+    ok = iconv(from_utf8, &src, &src_left, &dst, &dst_left) != static_cast<size_t>(-1) &&
+         src_left == 0 && dst > out;
+  }
+  if (ok)
+    AddCharacter(out, static_cast<int>(dst - out));
+  else
+    AddCharacter("?", 1);
+}
+
+void TypeByte(unsigned char b) {
+  if (screen.sjis_terminal) {  // the terminal sends Shift_JIS itself
+    if (typed_have == 1) {
+      typed_have = 0;
+      if (IsSjisTrail(b)) {
+        const char pair[2] = {static_cast<char>(typed[0]), static_cast<char>(b)};
+        AddCharacter(pair, 2);
+        return;
       }
+      AddCharacter("?", 1);
+    }
+    if (IsSjisLead(b)) {
+      typed[0] = b;
+      typed_have = 1;
+      return;
+    }
+    const char one = static_cast<char>(b);
+    AddCharacter(&one, 1);
+    return;
+  }
+  if (b < 0x80) {
+    typed_have = 0;
+    const char one = static_cast<char>(b);
+    AddCharacter(&one, 1);
+  } else if (b >= 0xC2 && b <= 0xF4) {  // a lead byte: 1 to 3 more follow
+    typed[0] = b;
+    typed_have = 1;
+    typed_need = b >= 0xF0 ? 4 : (b >= 0xE0 ? 3 : 2);
+  } else if (b >= 0x80 && b <= 0xBF && typed_have > 0) {
+    typed[typed_have++] = b;
+    if (typed_have == typed_need) {
+      typed_have = 0;
+      AddTyped(typed, typed_need);
+    }
+  } else {
+    typed_have = 0;  // not UTF-8: dropped
+  }
+}
+
+// Edits one line of the terminal's input until Enter, or Ctrl-D.
+void ReadOwnLine() {
+  line_length = 0;
+  line_next = 0;
+  echoed_count = 0;
+  typed_have = 0;
+  for (;;) {
+    int key;
+    if (!WaitKey(KeyDecoderPopKey, &key)) {
+      input_ended = line_length == 0;
+      return;
+    }
+    if (key >= kKeyArrow || key == kKeyEscape) continue;  // they edit nothing
+    if (key == '\r' || key == '\n') {
+      line[line_length++] = '\n';
+      TerminalOutputText(&screen, "\n", 1);
+      return;
+    }
+    if (key == 0x04) {  // Ctrl-D: the line as it stands; on an empty one, the end
+      input_ended = line_length == 0;
+      return;
+    }
+    if (key == 0x7F || key == 0x08) {
+      typed_have = 0;
+      EraseLastCharacter();
+    } else if (key == 0x15) {  // Ctrl-U
+      typed_have = 0;
+      while (echoed_count > 0) EraseLastCharacter();
+    } else if (key >= 0x20) {
+      TypeByte(static_cast<unsigned char>(key));
     }
   }
 }
 
+// Not a terminal: a buffer at a time, as the C library would.
+char input_buffer[512];  // bytes read and not yet delivered
+int input_length = 0;    // bytes in input_buffer
+int input_next = 0;      // next byte to deliver
+
+int TerminalReadChar() {
+  Start();
+  if (owned) {
+    while (line_next >= line_length) {
+      if (input_ended) return -1;
+      ReadOwnLine();
+    }
+    return static_cast<unsigned char>(line[line_next++]);
+  }
+  while (input_next >= input_length) {
+    if (input_ended) return -1;
+    ssize_t n = read(STDIN_FILENO, input_buffer, sizeof input_buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      input_ended = true;
+      return -1;
+    }
+    input_length = static_cast<int>(n);
+    input_next = 0;
+  }
+  return static_cast<unsigned char>(input_buffer[input_next++]);
+}
+
 int64_t TerminalNow() { return static_cast<int64_t>(time(nullptr)); }
 
-const ConsoleBackend terminal_backend = {TerminalWrite,      TerminalPlace,    TerminalBeginScreen,
-                                         TerminalSleep,      TerminalReadChar, TerminalKeyMode,
-                                         TerminalKeyWaiting, TerminalReadKey,  TerminalNow};
+int TerminalInteractive() {
+  Start();
+  return owned ? 1 : 0;
+}
+
+const ConsoleBackend terminal_backend = {
+    TerminalWrite,   TerminalPlace,      TerminalBeginScreen, TerminalSleep, TerminalReadChar,
+    TerminalKeyMode, TerminalKeyWaiting, TerminalReadKey,     TerminalNow,   TerminalInteractive};
 }  // namespace
 
 const ConsoleBackend& PlatformConsoleBackend() { return terminal_backend; }
