@@ -8,6 +8,7 @@ set(GAME_PLATFORM_SOURCES
   ${GAME_TOP}/src/platform/cursor.cpp
   ${GAME_TOP}/src/platform/encoder.cpp
   ${GAME_TOP}/src/platform/key_decoder.cpp
+  ${GAME_TOP}/src/platform/widths.cpp
 )
 
 # The readers of the outside world and what they need, free of Japanese

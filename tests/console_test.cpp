@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+#include <iconv.h>
+#include <wchar.h>
 
 #include <clocale>
 #include <string>
 
+#include "common/sjis.h"
 #include "platform/encoder.h"
 #include "platform/memory/memory_console.h"
+#include "platform/widths.h"
 #include "screen/writer.h"
 #include "support.h"
 
@@ -230,6 +234,68 @@ TEST(TerminalOutput, TheWayOutGoesBelowEverythingDrawn) {
     int n = TerminalOutputEndBytes(&t, end);
     EXPECT_EQ(std::string(end, static_cast<size_t>(n)), c.end) << c.what;
   }
+}
+
+TEST(Widths, TheTableAgreesWithTheCUtf8LocaleOnEveryDoubleByteCharacter) {
+  ASSERT_NE(setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  iconv_t cd = iconv_open("UTF-8", "CP932");
+  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  int checked = 0, wide = 0;
+  for (int lead = 0x81; lead <= 0xFC; ++lead) {
+    if (!IsSjisLead(static_cast<unsigned char>(lead))) continue;
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      if (!IsSjisTrail(static_cast<unsigned char>(trail))) continue;
+      char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+      char out[8];
+      char* src = in;
+      char* dst = out;
+      size_t src_left = 2, dst_left = sizeof out;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+      bool converted = iconv(cd, &src, &src_left, &dst, &dst_left) != static_cast<size_t>(-1);
+      int expected = 0;
+      if (converted) {
+        wchar_t w;
+        mbstate_t state{};
+        ASSERT_EQ(mbrtowc(&w, out, static_cast<size_t>(dst - out), &state),
+                  static_cast<size_t>(dst - out));
+        expected = wcwidth(w) == 2;
+        ++checked;
+      }
+      wide += expected;
+      EXPECT_EQ(SjisPairIsWide(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)),
+                expected)
+          << std::hex << lead << " " << trail;
+    }
+  }
+  iconv_close(cd);
+  EXPECT_GT(checked, 9000);
+  EXPECT_GT(wide, 7000);
+  // The game's own: the box and the kana are wide; the circle, the square
+  // and the diamond are not.
+  EXPECT_EQ(SjisPairIsWide(0x81, 0x51), 1);  // ＿
+  EXPECT_EQ(SjisPairIsWide(0x82, 0xA0), 1);  // あ
+  EXPECT_EQ(SjisPairIsWide(0x81, 0x9C), 0);  // ●
+  EXPECT_EQ(SjisPairIsWide(0x81, 0xA1), 0);  // ■
+}
+
+TEST(Widths, TheOutputForACharacterIsTheSameInEveryLocale) {
+  std::string seen[3];
+  const char* locales[3] = {"C", "C.UTF-8", "POSIX"};
+  for (int k = 0; k < 3; ++k) {
+    setlocale(LC_CTYPE, locales[k]);
+    TerminalOutput t;
+    TerminalOutputInit(&t, Sink, 80, 25, 0);
+    sunk.clear();
+    TerminalOutputText(&t, "ポーン●■兵", 12);
+    seen[k] = sunk;
+  }
+  setlocale(LC_CTYPE, "C.UTF-8");
+  EXPECT_EQ(seen[0], seen[1]);
+  EXPECT_EQ(seen[2], seen[1]);
+  EXPECT_EQ(
+      seen[1],
+      "\xE3\x83\x9D\xE3\x83\xBC\xE3\x83\xB3  \x1b[7G\xE2\x97\x8F\x1b[9G  \x1b[9G\xE2\x96\xA0\x1b["
+      "11G\xE5\x85\xB5");
 }
 
 }  // namespace

@@ -2,9 +2,10 @@
 
 #include <iconv.h>
 #include <string.h>
-#include <wchar.h>
 
 #include <cstdio>
+
+#include "platform/widths.h"
 
 namespace {
 
@@ -36,17 +37,6 @@ int Convert(const unsigned char* in, int in_count, char* out, int out_cap) {
   return static_cast<int>(dst - out);
 }
 
-// The code point of a UTF-8 sequence that Convert produced.
-wchar_t DecodeUtf8(const char* s, int n) {
-  const unsigned char* u = reinterpret_cast<const unsigned char*>(s);
-  if (n == 1) return u[0];
-  if (n == 2) return static_cast<wchar_t>(((u[0] & 0x1F) << 6) | (u[1] & 0x3F));
-  if (n == 3)
-    return static_cast<wchar_t>(((u[0] & 0x0F) << 12) | ((u[1] & 0x3F) << 6) | (u[2] & 0x3F));
-  return static_cast<wchar_t>(((u[0] & 0x07) << 18) | ((u[1] & 0x3F) << 12) | ((u[2] & 0x3F) << 6) |
-                              (u[3] & 0x3F));
-}
-
 void SendNarrow(TerminalOutput* t, unsigned char b) {
   if (b < 0x20 || b == 0x7F) {
     Append(t, "?", 1);
@@ -75,7 +65,7 @@ void SendWide(TerminalOutput* t, const unsigned char pair[2], int column) {
   int n = Convert(pair, 2, utf8, sizeof utf8);
   if (n == 0) {  // not a character of the code page: two placeholder cells
     Append(t, "??", 2);
-  } else if (wcwidth(DecodeUtf8(utf8, n)) == 2) {
+  } else if (SjisPairIsWide(pair[0], pair[1])) {
     Append(t, utf8, n);
   } else {
     // The terminal may show it one cell or two: blank both, draw it on the

@@ -4,7 +4,8 @@
 // Shift_JIS is converted to UTF-8 (bytes pass as they are when the terminal
 // itself shows Shift_JIS). Every double-byte character covers exactly two
 // cells: one that the terminal might show one cell wide (an ambiguous-width
-// character such as a black circle) is written over two blanks and the
+// character such as a black circle; the fixed table of platform/widths.h
+// says which, whatever the locale) is written over two blanks and the
 // cursor is then set two columns on. A byte that is not a whole printable
 // character (a control byte other than the line break, a lone lead byte, a
 // byte outside the code page) shows as '?'. Where the cursor goes is the
