@@ -33,6 +33,7 @@ set(GAME_CORE_SOURCES
   ${GAME_TOP}/src/field/pursuit.cpp
   ${GAME_TOP}/src/flow/battle.cpp
   ${GAME_TOP}/src/flow/explore.cpp
+  ${GAME_TOP}/src/flow/size_request.cpp
 )
 
 set(GAME_POSIX_CONSOLE_SOURCES ${GAME_TOP}/src/platform/posix/terminal.cpp)

@@ -12,8 +12,10 @@
 #include "platform/console.h"
 
 unsigned char pursuit_keys_read[256];
+void (*repaint_field)() = nullptr;
 
 void PollTick() {
+  if (repaint_field != nullptr && ConsoleRepaintWanted()) repaint_field();
   if (ConsoleKeyWaiting()) {
     int code = ConsoleReadKey();
     if (code >= 0 && code < 256) pursuit_keys_read[code] = 1;

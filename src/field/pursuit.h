@@ -9,7 +9,11 @@ void ChaseHero(EnemyStatus& enemy);
 // Every key code that the ticks have read since the flow last cleared it,
 // as a flag by code (0 to 255), for the flow to look at between pursuit moves.
 extern unsigned char pursuit_keys_read[256];
-// One tick: a waiting key code goes to MoveHero; then 10 ms of sleep.
+// Draws the field's whole picture again; set by the field's flow while the
+// field stands, nullptr otherwise.
+extern void (*repaint_field)();
+// One tick: the picture drawn again when it may have been spoiled (a stop, a
+// resize); a waiting key code goes to MoveHero; then 10 ms of sleep.
 void PollTick();
 // 13 ticks.
 void PursuitWait();

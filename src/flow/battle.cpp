@@ -6,6 +6,7 @@
 #include "common/data_file.h"
 #include "common/wrap.h"
 #include "data/status.h"
+#include "flow/size_request.h"
 #include "platform/console.h"
 #include "rules/formulas.h"
 #include "rules/random.h"
@@ -117,6 +118,8 @@ void ClosingPrompt() {
 
 int RunBattleProgram() {
   LoadGameData();
+  // The keys read while the request stood do not carry over to the battle.
+  if (!WaitForScreenSize(kBattleColumns, kBattleRows)) ConsoleKeyMode(0);
   DrawBattleScreen();
   FightPawn();
   ClosingPrompt();

@@ -7,6 +7,7 @@
 #include "field/movement.h"
 #include "field/pursuit.h"
 #include "flow/battle.h"
+#include "flow/size_request.h"
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "screen/wipes.h"
@@ -29,6 +30,27 @@ bool QuitKeyRead() {
 
 void DrawFigure(uint16_t x, uint16_t y, const char* picture) {
   if (PlaceCursor(x, y)) WriteFormatted("%s", picture);
+}
+
+// The field's picture from the state it shows: the map, the key hint, every
+// figure at its place.
+void DrawFieldPicture() {
+  DrawFieldMap();
+  PlaceCursor(56, 1);
+  WriteFormatted("矢印キー : 移動");
+  PlaceCursor(56, 2);
+  WriteFormatted("q / Esc  : 終了");
+  DrawFigure(hero.map_x, hero.map_y, "●");
+  for (EnemyKind kind : kPursuers)
+    DrawFigure(enemies[kind].map_x, enemies[kind].map_y, enemies[kind].glyph);
+}
+
+// After a stop or a resize: the whole picture again, once the screen is
+// large enough for it.
+void RepaintField() {
+  WaitForScreenSize(kFieldNeedColumns, kFieldNeedRows);
+  ConsoleBeginScreen();
+  DrawFieldPicture();
 }
 
 // Keys that wait between two rounds: directions move the hero, q or Escape
@@ -69,17 +91,12 @@ int RunFieldProgram() {
   // The keyboard is the field's from the first frame: nothing typed is
   // echoed into the picture, and what comes before the pursuit is dropped.
   ConsoleKeyMode(1);
+  WaitForScreenSize(kFieldNeedColumns, kFieldNeedRows);
   ConsoleBeginScreen();
   WipeIn();
   WipeOut();
-  DrawFieldMap();
-  PlaceCursor(56, 1);
-  WriteFormatted("矢印キー : 移動");
-  PlaceCursor(56, 2);
-  WriteFormatted("q / Esc  : 終了");
-  DrawFigure(hero.map_x, hero.map_y, "●");
-  for (EnemyKind kind : kPursuers)
-    DrawFigure(enemies[kind].map_x, enemies[kind].map_y, enemies[kind].glyph);
+  DrawFieldPicture();
+  repaint_field = RepaintField;
 
   while (ConsoleKeyWaiting()) ConsoleReadKey();
   quit_requested = 0;
@@ -91,6 +108,7 @@ int RunFieldProgram() {
     if (quit_requested) break;
     met = FieldRound() == 1;
   }
+  repaint_field = nullptr;  // the battle's messages scroll: they are not drawn again
   ConsoleKeyMode(0);
   if (!met) {
     PlaceCursor(0, kFieldRows + 1);

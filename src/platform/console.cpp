@@ -33,3 +33,13 @@ int ConsoleInteractive() {
   const ConsoleBackend& b = Backend();
   return b.interactive != nullptr ? b.interactive() : 1;
 }
+int ConsoleRepaintWanted() {
+  const ConsoleBackend& b = Backend();
+  return b.repaint_wanted != nullptr ? b.repaint_wanted() : 0;
+}
+void ConsoleScreenSize(int* columns, int* rows) {
+  const ConsoleBackend& b = Backend();
+  *columns = 0;
+  *rows = 0;
+  if (b.screen_size != nullptr) b.screen_size(columns, rows);
+}

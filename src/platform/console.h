@@ -20,7 +20,9 @@ struct ConsoleBackend {
   int64_t (*now_seconds)();                   // calendar time in whole seconds
   // The members below may be left out (nullptr) by a back end that has no
   // use for them; the wrappers then answer as noted.
-  int (*interactive)();  // 1 when a player's keyboard and screen are there (absent: 1)
+  int (*interactive)();     // 1 when a player's keyboard and screen are there (absent: 1)
+  int (*repaint_wanted)();  // 1, once, after the picture may have been spoiled (absent: 0)
+  void (*screen_size)(int* columns, int* rows);  // the screen's size; 0 and 0 when unknown
 };
 
 // Installs the back end in use. There is no default: a call through the seam
@@ -38,3 +40,9 @@ int ConsoleKeyWaiting();
 int ConsoleReadKey();
 int64_t ConsoleNowSeconds();
 int ConsoleInteractive();
+// 1, once, when the screen was resized or the program continued after a
+// stop since the last call: a picture that stands should be drawn again.
+int ConsoleRepaintWanted();
+// The screen's columns and rows, both 0 when they are not known (output to
+// a file or a pipe).
+void ConsoleScreenSize(int* columns, int* rows);

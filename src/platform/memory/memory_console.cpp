@@ -116,9 +116,22 @@ int64_t MemoryNow() { return M.clock_ms / 1000; }
 
 int MemoryInteractive() { return M.interactive; }
 
-const ConsoleBackend memory_backend = {
-    MemoryWrite,   MemoryPlace,      MemoryBeginScreen, MemorySleep, MemoryReadChar,
-    MemoryKeyMode, MemoryKeyWaiting, MemoryReadKey,     MemoryNow,   MemoryInteractive};
+int MemoryRepaintWanted() {
+  ++M.repaint_asks;
+  int wanted = M.repaint_pending;
+  M.repaint_pending = 0;
+  return wanted;
+}
+
+void MemoryScreenSize(int* columns, int* rows) {
+  *columns = M.screen_columns;
+  *rows = M.screen_rows;
+}
+
+const ConsoleBackend memory_backend = {MemoryWrite,       MemoryPlace,         MemoryBeginScreen,
+                                       MemorySleep,       MemoryReadChar,      MemoryKeyMode,
+                                       MemoryKeyWaiting,  MemoryReadKey,       MemoryNow,
+                                       MemoryInteractive, MemoryRepaintWanted, MemoryScreenSize};
 }  // namespace
 
 void ResetMemoryConsole(int rows, int64_t clock_ms) {
@@ -146,6 +159,10 @@ void ResetMemoryConsole(int rows, int64_t clock_ms) {
   M.key_polls = 0;
   M.key_mode = 0;
   M.interactive = 1;
+  M.repaint_pending = 0;
+  M.repaint_asks = 0;
+  M.screen_columns = 0;
+  M.screen_rows = 0;
 }
 
 const ConsoleBackend& MemoryBackend() { return memory_backend; }

@@ -46,17 +46,21 @@ namespace {
 // no signal sees the terminal in the program's mode while the flags say
 // otherwise.
 
-TerminalOutput screen;                 // the encoder bound to standard output
-bool started = false;                  // whether Start ran
-bool output_is_terminal = false;       // standard output is a terminal
-bool input_is_terminal = false;        // standard input is a terminal
-bool owned = false;                    // both are: the program edits its own lines
-struct termios own_mode;               // the terminal's mode as the program found it
-struct termios program_mode;           // own_mode without line editing and echo
-volatile sig_atomic_t raw_wanted = 0;  // the program's mode is wanted (owned, or key polling)
-volatile sig_atomic_t raw_set = 0;     // the terminal may be in the program's mode now
-volatile sig_atomic_t stopping = 0;    // the stop handler is stopping the process
-bool key_polling = false;              // key polling is on
+TerminalOutput screen;                   // the encoder bound to standard output
+bool started = false;                    // whether Start ran
+bool output_is_terminal = false;         // standard output is a terminal
+bool input_is_terminal = false;          // standard input is a terminal
+bool owned = false;                      // both are: the program edits its own lines
+struct termios own_mode;                 // the terminal's mode as the program found it
+struct termios program_mode;             // own_mode without line editing and echo
+volatile sig_atomic_t raw_wanted = 0;    // the program's mode is wanted (owned, or key polling)
+volatile sig_atomic_t raw_set = 0;       // the terminal may be in the program's mode now
+volatile sig_atomic_t stopping = 0;      // the stop handler is stopping the process
+volatile sig_atomic_t resized = 0;       // the terminal's size changed since it was last read
+volatile sig_atomic_t continued = 0;     // the process continued after a stop
+volatile sig_atomic_t cursor_shown = 1;  // the terminal shows its cursor
+bool repaint_due = false;                // a standing picture should be drawn again
+bool key_polling = false;                // key polling is on
 
 const int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
                               SIGABRT, SIGBUS,  SIGFPE, SIGILL};
@@ -78,6 +82,7 @@ sigset_t HandledSignals() {
   for (int sig : kEndingSignals) sigaddset(&set, sig);
   sigaddset(&set, SIGTSTP);
   sigaddset(&set, SIGCONT);
+  sigaddset(&set, SIGWINCH);
   return set;
 }
 
@@ -95,17 +100,39 @@ void SetProgramMode() {
   if (tcsetattr(STDIN_FILENO, TCSANOW, &program_mode) != 0) raw_set = 0;
 }
 
-// The way out, from exit or from a handler: the cursor below the picture,
-// the terminal's own mode, nothing typed ahead left for the shell.
-void LeaveTerminal() {
+// Writes straight to the terminal, as a handler may.
+void WriteNow(const char* bytes, int count) {
+  if (count > 0 && write(STDOUT_FILENO, bytes, static_cast<size_t>(count)) < 0) {
+    // nothing more can be done on the way out
+  }
+}
+
+const char kShowCursor[] = "\x1b[?25h";
+const char kHideCursor[] = "\x1b[?25l";
+
+// Shows or hides the terminal's cursor, sending only a change.
+void ShowCursor(bool show) {
+  if (!output_is_terminal || (cursor_shown != 0) == show) return;
+  cursor_shown = show ? 1 : 0;
+  WriteNow(show ? kShowCursor : kHideCursor, 6);
+}
+
+// Gives the terminal back as the player had it, from exit or a handler: the
+// cursor shown at the start of the row below the picture, the terminal's
+// own mode.
+void GiveTerminalBack() {
   if (started && output_is_terminal) {
     char end[32];
-    int n = TerminalOutputEndBytes(&screen, end);
-    if (n > 0 && write(STDOUT_FILENO, end, static_cast<size_t>(n)) < 0) {
-      // nothing more can be done on the way out
-    }
+    WriteNow(end, TerminalOutputEndBytes(&screen, end));
+    if (!cursor_shown) WriteNow(kShowCursor, 6);
   }
   RestoreOwnMode();
+}
+
+// The way out: the terminal given back, and nothing typed ahead left for
+// the shell.
+void LeaveTerminal() {
+  GiveTerminalBack();
   if (input_is_terminal) tcflush(STDIN_FILENO, TCIFLUSH);
 }
 
@@ -138,7 +165,7 @@ void EndBySignal(int sig) {
 void StopBySignal(int) {
   int saved_errno = errno;
   stopping = 1;
-  RestoreOwnMode();
+  GiveTerminalBack();
   SetHandler(SIGTSTP, SIG_DFL);
   sigset_t tstp;
   sigemptyset(&tstp);
@@ -148,14 +175,21 @@ void StopBySignal(int) {
   sigprocmask(SIG_BLOCK, &tstp, nullptr);
   SetHandler(SIGTSTP, StopBySignal);
   stopping = 0;
+  continued = 1;
   if (raw_wanted) SetProgramMode();
+  if (!cursor_shown) WriteNow(kHideCursor, 6);
   errno = saved_errno;
 }
+
+void NoteResize(int) { resized = 1; }
 
 // A continue after a stop that did not pass through StopBySignal (SIGSTOP).
 void ContinueBySignal(int) {
   int saved_errno = errno;
-  if (raw_wanted && !stopping) SetProgramMode();
+  if (!stopping) {
+    if (raw_wanted) SetProgramMode();
+    continued = 1;
+  }
   errno = saved_errno;
 }
 
@@ -171,6 +205,7 @@ void InstallHandlers() {
   }
   SetHandler(SIGTSTP, StopBySignal);
   SetHandler(SIGCONT, ContinueBySignal);
+  SetHandler(SIGWINCH, NoteResize);
 }
 
 // Takes the program's mode (want 1) or gives the terminal's own back.
@@ -193,21 +228,57 @@ bool CodesetIsSjis() {
   return false;
 }
 
+// The output terminal's size; 80 columns and endless rows when it is none.
+void ReadSize(int* width, int* rows) {
+  *width = 80;
+  *rows = 1 << 30;  // not a terminal: rows only ever go on
+  struct winsize size;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+    *width = size.ws_col;
+    if (size.ws_row > 0) *rows = size.ws_row;
+  }
+}
+
+// What the handlers noted, taken up outside them: a new size goes to the
+// encoder (it wraps at the new width), and a standing picture is due to be
+// drawn again. After a stop the shell has written where it liked; the line
+// it left ends at the start of a row.
+void TakeNotes() {
+  if (resized) {
+    resized = 0;
+    int width, rows;
+    ReadSize(&width, &rows);
+    CursorResize(&screen.cursor, width, rows);
+    repaint_due = true;
+  }
+  if (continued) {
+    continued = 0;
+    screen.cursor.column = 0;
+    screen.cursor.lone_lead_column = -1;
+    repaint_due = true;
+  }
+}
+
 // On the first call of any operation: the encoder, and the terminal's modes.
 void Start() {
-  if (started) return;
+  if (started) {
+    TakeNotes();
+    return;
+  }
   started = true;
   setlocale(LC_CTYPE, "");
   output_is_terminal = isatty(STDOUT_FILENO) == 1;
   input_is_terminal = isatty(STDIN_FILENO) == 1 && tcgetattr(STDIN_FILENO, &own_mode) == 0;
-  int width = 80;
-  int rows = 1 << 30;  // not a terminal: rows only ever go on
-  struct winsize size;
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
-    width = size.ws_col;
-    if (size.ws_row > 0) rows = size.ws_row;
-  }
+  int width, rows;
+  ReadSize(&width, &rows);
   TerminalOutputInit(&screen, WriteAll, width, rows, CodesetIsSjis() ? 1 : 0);
+  if (output_is_terminal) {
+    sigset_t handled = HandledSignals(), before;
+    sigprocmask(SIG_BLOCK, &handled, &before);
+    InstallHandlers();
+    ShowCursor(false);  // hidden while the program draws
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+  }
   if (!input_is_terminal) return;
   program_mode = own_mode;
   program_mode.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
@@ -221,16 +292,22 @@ void Start() {
   if (owned) WantProgramMode(true);
 }
 
-void TerminalWrite(const char* bytes, int count) {
+// Before drawing: the cursor hidden.
+void StartDrawing() {
   Start();
+  ShowCursor(false);
+}
+
+void TerminalWrite(const char* bytes, int count) {
+  StartDrawing();
   TerminalOutputText(&screen, bytes, count);
 }
 void TerminalPlace(int column, int row) {
-  Start();
+  StartDrawing();
   TerminalOutputPlace(&screen, column, row);
 }
 void TerminalBeginScreen() {
-  Start();
+  StartDrawing();
   TerminalOutputClear(&screen);
 }
 
@@ -490,12 +567,14 @@ int TerminalReadChar() {
   if (owned) {
     while (line_next >= line_length) {
       if (input_ended) return -1;
+      ShowCursor(true);  // the player types here
       ReadOwnLine();
     }
     return static_cast<unsigned char>(line[line_next++]);
   }
   while (input_next >= input_length) {
     if (input_ended) return -1;
+    if (input_is_terminal) ShowCursor(true);
     ssize_t n = read(STDIN_FILENO, input_buffer, sizeof input_buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
@@ -515,9 +594,23 @@ int TerminalInteractive() {
   return owned ? 1 : 0;
 }
 
+int TerminalRepaintWanted() {
+  Start();
+  bool due = repaint_due;
+  repaint_due = false;
+  return due ? 1 : 0;
+}
+
+void TerminalScreenSize(int* columns, int* rows) {
+  Start();
+  *columns = output_is_terminal ? screen.cursor.width : 0;
+  *rows = output_is_terminal ? screen.cursor.rows : 0;
+}
+
 const ConsoleBackend terminal_backend = {
-    TerminalWrite,   TerminalPlace,      TerminalBeginScreen, TerminalSleep, TerminalReadChar,
-    TerminalKeyMode, TerminalKeyWaiting, TerminalReadKey,     TerminalNow,   TerminalInteractive};
+    TerminalWrite,    TerminalPlace,       TerminalBeginScreen,   TerminalSleep,
+    TerminalReadChar, TerminalKeyMode,     TerminalKeyWaiting,    TerminalReadKey,
+    TerminalNow,      TerminalInteractive, TerminalRepaintWanted, TerminalScreenSize};
 }  // namespace
 
 const ConsoleBackend& PlatformConsoleBackend() { return terminal_backend; }

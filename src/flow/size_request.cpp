@@ -1,0 +1,52 @@
+#include "flow/size_request.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/sjis.h"
+#include "platform/console.h"
+#include "platform/keys.h"
+#include "screen/writer.h"
+
+namespace {
+
+bool LargeEnough(int columns, int rows, int need_columns, int need_rows) {
+  if (columns == 0 && rows == 0) return true;  // not known: nothing to ask
+  return columns >= need_columns && rows >= need_rows;
+}
+
+void ShowRequest(int columns, int rows, int need_columns, int need_rows) {
+  char text[96];
+  snprintf(text, sizeof text, "画面を %dx%d 以上に（今 %dx%d）q で終了", need_columns, need_rows,
+           columns, rows);
+  int width = SjisWidth(text);
+  ConsoleBeginScreen();
+  PlaceCursor(columns > width ? (columns - width) / 2 : 0, rows > 1 ? (rows - 1) / 2 : 0);
+  WriteFormatted("%s", text);
+}
+
+}  // namespace
+
+int WaitForScreenSize(int need_columns, int need_rows) {
+  int columns, rows;
+  ConsoleScreenSize(&columns, &rows);
+  if (LargeEnough(columns, rows, need_columns, need_rows)) return 1;
+  ConsoleKeyMode(1);
+  ShowRequest(columns, rows, need_columns, need_rows);
+  for (;;) {
+    ConsoleSleep(50);
+    while (ConsoleKeyWaiting()) {
+      int code = ConsoleReadKey();
+      if (code == 'q' || code == 'Q' || code == kKeyEscape) {
+        ConsoleBeginScreen();
+        exit(0);
+      }
+    }
+    if (!ConsoleRepaintWanted()) continue;
+    ConsoleScreenSize(&columns, &rows);
+    if (LargeEnough(columns, rows, need_columns, need_rows)) break;
+    ShowRequest(columns, rows, need_columns, need_rows);
+  }
+  ConsoleBeginScreen();
+  return 0;
+}
