@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The built program on the shipped data with standard input closed, empty, or
 # full of arbitrary bytes: the battle runs to its closing prompt, status 0.
+# Under LANG=C the same battle (the same clock, so the same seed) sends the
+# very bytes it sends under C.UTF-8.
 set -u
 program=$(realpath "$1")
 data=$2
@@ -26,4 +28,12 @@ timeout 20 "$program" <&- >out.txt 2>err.txt
 status=$?
 if [ "$status" -ne 0 ]; then echo "closed stdin: exit status $status"; fail=1; fi
 grep -q '処理を続けるにはENTER' out.txt || { echo "closed stdin: no closing prompt"; fail=1; }
+for locale in C C.UTF-8; do
+  printf '\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n' |
+    LANG=$locale LC_ALL=$locale faketime '2026-01-01 12:00:00' "$program" >"out_$locale.txt"
+done
+if ! cmp -s out_C.txt out_C.UTF-8.txt; then
+  echo "LANG=C sends $(wc -c <out_C.txt) bytes, C.UTF-8 $(wc -c <out_C.UTF-8.txt); they differ"
+  fail=1
+fi
 exit $fail

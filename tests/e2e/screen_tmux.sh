@@ -3,12 +3,14 @@
 # screen must stand as the expected picture, rows 0 to 11; then Enter until
 # the battle ends, the closing prompt after the last message, exit status 0.
 # Arguments: the program, the shipped data folder, a folder whose files
-# replace shipped ones (or -), the expected picture.
+# replace shipped ones (or -), the expected picture, and the program's
+# locale (C.UTF-8 unless given; the terminal is UTF-8 either way).
 set -u
 program=$(realpath "$1")
 data=$2
 overlay=$3
 expected=$4
+locale=${5:-C.UTF-8}
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 work=$(mktemp -d)
 socket="screen_test_$$"
@@ -21,7 +23,7 @@ cp "$data"/* "$work"/
 [ "$overlay" = - ] || cp "$overlay"/* "$work"/
 
 tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 40 -c "$work" \
-  "'$program'; echo \$? > '$work/status'; sleep 60"
+  "LANG=$locale LC_ALL=$locale '$program'; echo \$? > '$work/status'; sleep 60"
 tmux -L "$socket" set-option -g history-limit 5000 >/dev/null
 
 capture() { tmux -L "$socket" capture-pane -p "$@" | sed 's/ *$//'; }
