@@ -122,4 +122,53 @@ TEST_F(ExploreTest, WithoutATerminalTheFieldEndsAtOnceTouchingNothing) {
   EXPECT_EQ(dir.Read(kHeroFile), kStrongHero);
 }
 
+TEST_F(ExploreTest, ASpoiledPictureIsDrawnAgainWholeAtTheNextTick) {
+  MemoryFeedKey('q', 1002000);
+  memory_console.repaint_pending = 1;  // as after a stop or a resize
+  EXPECT_EQ(RunFieldProgram(), 0);
+  EXPECT_EQ(memory_console.screens_begun, 2);  // the start, then the repaint
+  EXPECT_EQ(RowText(0), std::string(53, '#'));
+  EXPECT_EQ(TextAt(56, 1, 15), "矢印キー : 移動");
+  EXPECT_EQ(TextAt(56, 2, 15), "q / Esc  : 終了");
+  EXPECT_EQ(TextAt(hero.map_x, hero.map_y, 2), "●");
+  EXPECT_EQ(TextAt(enemies[kPawn].map_x, enemies[kPawn].map_y, 2), enemies[kPawn].glyph);
+}
+
+// The request's row as it stood when a key was read, for the child below.
+std::string request_row;
+int SnapshotThenReadKey() {
+  request_row = RowText(7);
+  return MemoryBackend().read_key();
+}
+
+TEST_F(ExploreTest, AScreenTooSmallAsksToBeMadeLargerAndQEndsTheProgram) {
+  const std::string before = dir.Read(kHeroFile);
+  ::testing::internal::CaptureStderr();
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    static ConsoleBackend snapshotting = MemoryBackend();
+    snapshotting.read_key = SnapshotThenReadKey;
+    UseConsoleBackend(&snapshotting);
+    memory_console.screen_columns = 60;
+    memory_console.screen_rows = 15;
+    MemoryFeedKey('q', 1000500);
+    atexit([] {
+      fprintf(stderr, "%s|%d|%d", request_row.c_str(), memory_console.slept_ms >= 500,
+              memory_console.screens_begun);
+    });
+    RunFieldProgram();
+    _exit(3);
+  }
+  int status;
+  waitpid(child, &status, 0);
+  std::string said = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  // Centred in 60 x 15: 39 columns from column 10, on row 7; it slept until
+  // q came; the screen was cleared for it and again on the way out.
+  EXPECT_EQ(said, "          画面を 80x20 以上に（今 60x15）q で終了|1|2");
+  EXPECT_EQ(dir.Read(kHeroFile), before);
+}
+
 }  // namespace
