@@ -75,19 +75,29 @@ TEST(MemoryConsole, ALeadByteAndItsTrailWrittenApartJoin) {
 // The terminal encoder, fed into a string.
 std::string sunk;
 void Sink(const char* bytes, int count) { sunk.append(bytes, static_cast<size_t>(count)); }
+// Sends what the encoder holds and forgets all that was sent.
+void Forget(TerminalOutput* t) {
+  TerminalOutputFlush(t);
+  sunk.clear();
+}
+// What the encoder has sent once it is flushed.
+const std::string& Sent(TerminalOutput* t) {
+  TerminalOutputFlush(t);
+  return sunk;
+}
 
 TEST(TerminalOutput, ConvertsToUtf8AndShowsControlBytesAsPlaceholders) {
   setlocale(LC_CTYPE, "C.UTF-8");
   TerminalOutput t;
   TerminalOutputInit(&t, Sink, 80, 25, 0);
-  sunk.clear();
+  Forget(&t);
   TerminalOutputText(&t, "敵 \x1b[2Jポーン\x07\n", 15);
-  EXPECT_EQ(sunk, "\xE6\x95\xB5 ?[2J\xE3\x83\x9D\xE3\x83\xBC\xE3\x83\xB3?\n");
+  EXPECT_EQ(Sent(&t), "\xE6\x95\xB5 ?[2J\xE3\x83\x9D\xE3\x83\xBC\xE3\x83\xB3?\n");
   EXPECT_EQ(t.cursor.column, 0);
   // A lone lead byte and bytes outside the code page show as one cell each.
-  sunk.clear();
+  Forget(&t);
   TerminalOutputText(&t, "\x82 \xFF\x80", 4);
-  EXPECT_EQ(sunk, "? ??");
+  EXPECT_EQ(Sent(&t), "? ??");
   EXPECT_EQ(t.cursor.column, 4);
 }
 
@@ -96,45 +106,45 @@ TEST(TerminalOutput, AmbiguousWidthCharactersAreForcedToTwoCells) {
   TerminalOutput t;
   TerminalOutputInit(&t, Sink, 80, 25, 0);
   TerminalOutputPlace(&t, 10, 3);
-  sunk.clear();
+  Forget(&t);
   TerminalOutputText(&t, "■", 2);
   // Blanks over both cells, back to the first, the square, then two columns on.
-  EXPECT_EQ(sunk, "  \x1b[11G\xE2\x96\xA0\x1b[13G");
+  EXPECT_EQ(Sent(&t), "  \x1b[11G\xE2\x96\xA0\x1b[13G");
   EXPECT_EQ(t.cursor.column, 12);
   // Filling the last column moves to the next row at once.
   TerminalOutputPlace(&t, 78, 3);
-  sunk.clear();
+  Forget(&t);
   TerminalOutputText(&t, "ab", 2);
-  EXPECT_EQ(sunk, "ab\r\n");
+  EXPECT_EQ(Sent(&t), "ab\r\n");
   EXPECT_EQ(t.cursor.column, 0);
   // Shift_JIS terminals get the bytes as they are.
   TerminalOutputInit(&t, Sink, 80, 25, 1);
-  sunk.clear();
+  Forget(&t);
   TerminalOutputText(&t, "■あ", 4);
-  EXPECT_EQ(sunk, "■あ");
+  EXPECT_EQ(Sent(&t), "■あ");
 }
 
 // A fresh encoder on an 80 x 25 UTF-8 terminal, the sink emptied.
 void FreshEncoder(TerminalOutput* t) {
   setlocale(LC_CTYPE, "C.UTF-8");
   TerminalOutputInit(t, Sink, 80, 25, 0);
-  sunk.clear();
+  Forget(t);
 }
 
 TEST(TerminalOutput, AWideCharacterAtTheLastColumnLeavesABlankAndGoesToTheNextRow) {
   TerminalOutput t;
   FreshEncoder(&t);
   TerminalOutputPlace(&t, 79, 4);
-  sunk.clear();
+  Forget(&t);
   TerminalOutputText(&t, "あx", 3);
-  EXPECT_EQ(sunk, " \r\n\xE3\x81\x82x");
+  EXPECT_EQ(Sent(&t), " \r\n\xE3\x81\x82x");
   EXPECT_EQ(t.cursor.column, 3);
   EXPECT_EQ(t.cursor.row, 5);
   // At column 78 it fits, and filling the last column wraps at once.
   TerminalOutputPlace(&t, 78, 6);
-  sunk.clear();
+  Forget(&t);
   TerminalOutputText(&t, "あ", 2);
-  EXPECT_EQ(sunk, "\xE3\x81\x82\r\n");
+  EXPECT_EQ(Sent(&t), "\xE3\x81\x82\r\n");
   EXPECT_EQ(t.cursor.row, 7);
   // A wrap or a line break on the last row scrolls: the cursor stays on it.
   TerminalOutputPlace(&t, 0, 24);
@@ -163,9 +173,9 @@ TEST(TerminalOutput, ALoneLeadByteJoinsItsTrailOnlyWhereItWaits) {
     TerminalOutputText(&t, "\x82", 1);
     if (c.place_between) TerminalOutputPlace(&t, 30, 2);
     TerminalOutputPlace(&t, c.column, c.row);
-    sunk.clear();
+    Forget(&t);
     TerminalOutputText(&t, "\xA0", 1);
-    EXPECT_EQ(sunk, c.sent) << c.column << "," << c.row << " " << c.place_between;
+    EXPECT_EQ(Sent(&t), c.sent) << c.column << "," << c.row << " " << c.place_between;
   }
   // A clearing of the screen cancels it too.
   TerminalOutput t;
@@ -174,9 +184,9 @@ TEST(TerminalOutput, ALoneLeadByteJoinsItsTrailOnlyWhereItWaits) {
   TerminalOutputText(&t, "\x82", 1);
   TerminalOutputClear(&t);
   TerminalOutputPlace(&t, 1, 0);
-  sunk.clear();
+  Forget(&t);
   TerminalOutputText(&t, "\xA0", 1);
-  EXPECT_EQ(sunk, "?");
+  EXPECT_EQ(Sent(&t), "?");
 }
 
 TEST(TerminalOutput, ErasingBlanksCellsInPlace) {
@@ -184,9 +194,9 @@ TEST(TerminalOutput, ErasingBlanksCellsInPlace) {
   FreshEncoder(&t);
   TerminalOutputPlace(&t, 44, 10);
   TerminalOutputText(&t, "abあ", 4);
-  sunk.clear();
+  Forget(&t);
   TerminalOutputErase(&t, 46, 10, 2);
-  EXPECT_EQ(sunk, "\x1b[11;47H\x1b[2X");
+  EXPECT_EQ(Sent(&t), "\x1b[47G\x1b[2X");  // on the cursor's row: a column move
   EXPECT_EQ(t.cursor.column, 46);
   EXPECT_EQ(t.cursor.row, 10);
 }
@@ -285,9 +295,9 @@ TEST(Widths, TheOutputForACharacterIsTheSameInEveryLocale) {
     setlocale(LC_CTYPE, locales[k]);
     TerminalOutput t;
     TerminalOutputInit(&t, Sink, 80, 25, 0);
-    sunk.clear();
+    Forget(&t);
     TerminalOutputText(&t, "ポーン●■兵", 12);
-    seen[k] = sunk;
+    seen[k] = Sent(&t);
   }
   setlocale(LC_CTYPE, "C.UTF-8");
   EXPECT_EQ(seen[0], seen[1]);

@@ -13,9 +13,31 @@ iconv_t to_utf8 = reinterpret_cast<iconv_t>(-1);  // opened once, CP932 to UTF-8
 bool to_utf8_tried = false;                       // whether the open was attempted
 
 void Append(TerminalOutput* t, const char* bytes, int count) {
-  if (t->length + count > kTerminalOutMax) TerminalOutputFlush(t);
-  memcpy(t->out + t->length, bytes, static_cast<size_t>(count));
-  t->length += count;
+  while (count > 0) {
+    if (t->length == kTerminalOutMax) TerminalOutputFlush(t);
+    int room = kTerminalOutMax - t->length;
+    int n = count < room ? count : room;
+    memcpy(t->out + t->length, bytes, static_cast<size_t>(n));
+    t->length += n;
+    bytes += n;
+    count -= n;
+  }
+}
+
+// Moves the terminal's cursor to a place, by the shortest sequence that
+// does it; nothing when it stands there.
+void AppendMove(TerminalOutput* t, int column, int row) {
+  const CursorModel& c = t->cursor;
+  int to_column = column < c.width ? column : c.width - 1;
+  int to_row = row < c.rows ? row : c.rows - 1;
+  char seq[32];
+  int n;
+  if (t->cursor_known && to_column == c.column && to_row == c.row) return;
+  if (t->cursor_known && to_row == c.row)
+    n = snprintf(seq, sizeof seq, "\x1b[%dG", column + 1);
+  else
+    n = snprintf(seq, sizeof seq, "\x1b[%d;%dH", row + 1, column + 1);
+  Append(t, seq, n);
 }
 
 void AppendColumnMove(TerminalOutput* t, int column) {
@@ -118,6 +140,7 @@ void TerminalOutputInit(TerminalOutput* t, void (*sink)(const char*, int), int w
   t->sjis_terminal = sjis_terminal;
   t->lowest_drawn = -1;
   t->scrolls = 0;
+  t->cursor_known = 0;  // wherever the shell left it
   t->length = 0;
 }
 
@@ -128,30 +151,33 @@ void TerminalOutputFlush(TerminalOutput* t) {
 
 void TerminalOutputText(TerminalOutput* t, const char* bytes, int count) {
   CursorWrite(&t->cursor, reinterpret_cast<const unsigned char*>(bytes), count, SendPiece, t);
-  TerminalOutputFlush(t);
 }
 
 void TerminalOutputPlace(TerminalOutput* t, int column, int row) {
-  char seq[32];
-  int n = snprintf(seq, sizeof seq, "\x1b[%d;%dH", row + 1, column + 1);
-  Append(t, seq, n);
+  AppendMove(t, column, row);
   CursorPlace(&t->cursor, column, row);
-  TerminalOutputFlush(t);
+  t->cursor_known = 1;
 }
 
 void TerminalOutputClear(TerminalOutput* t) {
   Append(t, "\x1b[H\x1b[2J", 7);
   CursorHome(&t->cursor);
   t->lowest_drawn = -1;
-  TerminalOutputFlush(t);
+  t->cursor_known = 1;
+}
+
+void TerminalOutputRaw(TerminalOutput* t, const char* bytes, int count) { Append(t, bytes, count); }
+
+void TerminalOutputLoseCursor(TerminalOutput* t) {
+  t->cursor_known = 0;
+  t->cursor.lone_lead_column = -1;
 }
 
 void TerminalOutputErase(TerminalOutput* t, int column, int row, int cells) {
-  char seq[48];
-  int n = snprintf(seq, sizeof seq, "\x1b[%d;%dH\x1b[%dX", row + 1, column + 1, cells);
+  TerminalOutputPlace(t, column, row);
+  char seq[24];
+  int n = snprintf(seq, sizeof seq, "\x1b[%dX", cells);
   Append(t, seq, n);
-  CursorPlace(&t->cursor, column, row);
-  TerminalOutputFlush(t);
 }
 
 int TerminalOutputEndBytes(const TerminalOutput* t, char* out) {

@@ -11,6 +11,14 @@
 // byte outside the code page) shows as '?'. Where the cursor goes is the
 // shared cursor model's; the encoder sends what makes the terminal agree
 // (a carriage return and line feed where the model wraps).
+//
+// The bytes collect in a fixed buffer and go to the sink when the back end
+// flushes (it does so when the game pauses, reads or ends) or when the
+// buffer is full. A placement where the cursor already stands sends nothing;
+// one on the cursor's row sends a column move, any other an absolute
+// placement. Until a placement or the clearing of the screen, and after the
+// back end says the cursor is lost (a stop, a resize), placements are all
+// sent whole.
 #pragma once
 
 #include "platform/cursor.h"
@@ -23,6 +31,7 @@ struct TerminalOutput {
   int sjis_terminal;                           // 1: the terminal shows Shift_JIS bytes itself
   int lowest_drawn;                            // the lowest row that holds a character, or -1
   int scrolls;                                 // rows the screen scrolled up so far
+  int cursor_known;                            // 1: the terminal's cursor is where the model says
   char out[kTerminalOutMax];                   // bytes not yet handed to the sink
   int length;                                  // bytes in out
 };
@@ -37,6 +46,10 @@ void TerminalOutputClear(TerminalOutput* t);
 void TerminalOutputFlush(TerminalOutput* t);
 // Blanks cells cells from a column of a row, leaving the cursor there.
 void TerminalOutputErase(TerminalOutput* t, int column, int row, int cells);
+// Bytes that move nothing (a mode of the terminal's), in order with the rest.
+void TerminalOutputRaw(TerminalOutput* t, const char* bytes, int count);
+// The terminal's cursor may stand anywhere now: the next placement goes out whole.
+void TerminalOutputLoseCursor(TerminalOutput* t);
 // The bytes that leave the cursor at the start of the row below everything
 // drawn (none when it stands there already) into out, at most 32; their count.
 int TerminalOutputEndBytes(const TerminalOutput* t, char* out);

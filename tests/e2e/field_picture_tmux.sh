@@ -51,9 +51,7 @@ for _ in $(seq 1 100); do  # the shell's prompt
   sleep 0.05
 done
 mode_before=$(stty -g -F "$tty")
-# One job, so that a stop stops the program and what notes its status.
-printf '%s\n' "'$program'; echo \$? > status" >"$work/run.sh"
-keys "sh run.sh" Enter
+keys "'$program'" Enter
 fail=0
 case $case_name in
   stop)
@@ -81,8 +79,12 @@ case $case_name in
     keys q
     ;;
 esac
+# The program has ended once the terminal's mode is the shell's again; the
+# shell then notes the status.
+for _ in $(seq 1 100); do [ "$(stty -g -F "$tty")" = "$mode_before" ] && break; sleep 0.05; done
+[ "$(stty -g -F "$tty")" = "$mode_before" ] || { echo "the terminal's mode changed"; fail=1; }
+keys "echo \$? > status" Enter
 for _ in $(seq 1 100); do [ -s "$work/status" ] && break; sleep 0.05; done
 [ "$(cat "$work/status" 2>/dev/null)" = 0 ] || { echo "exit status $(cat "$work/status" 2>/dev/null)"; fail=1; }
-[ "$(stty -g -F "$tty")" = "$mode_before" ] || { echo "the terminal's mode changed"; fail=1; }
 cmp -s "$work/Hero_Status_Info.txt" "$work/hero_before" || { echo "the hero file changed"; fail=1; }
 exit $fail

@@ -75,10 +75,13 @@ void WriteAll(const char* bytes, int count) {
   }
 }
 
-// The signals whose handlers touch the terminal.
+// The signals whose handlers touch the terminal, and SIGTTOU: a mode change
+// made while the shell already has the terminal back (a stop, a quit) then
+// goes through instead of stopping the process halfway.
 sigset_t HandledSignals() {
   sigset_t set;
   sigemptyset(&set);
+  sigaddset(&set, SIGTTOU);
   for (int sig : kEndingSignals) sigaddset(&set, sig);
   sigaddset(&set, SIGTSTP);
   sigaddset(&set, SIGCONT);
@@ -114,13 +117,20 @@ const char kHideCursor[] = "\x1b[?25l";
 void ShowCursor(bool show) {
   if (!output_is_terminal || (cursor_shown != 0) == show) return;
   cursor_shown = show ? 1 : 0;
-  WriteNow(show ? kShowCursor : kHideCursor, 6);
+  TerminalOutputRaw(&screen, show ? kShowCursor : kHideCursor, 6);
 }
 
-// Gives the terminal back as the player had it, from exit or a handler: the
-// cursor shown at the start of the row below the picture, the terminal's
-// own mode.
-void GiveTerminalBack() {
+// Gives the terminal back as the player had it, from exit or a handler: on
+// the way out what the game wrote last, then the cursor shown at the start
+// of the row below the picture, and the terminal's own mode. (A stop leaves
+// what the game wrote for the continue: the game may be in the middle of
+// adding to it.)
+void GiveTerminalBack(bool last) {
+  if (started && last) {
+    int pending = screen.length;
+    screen.length = 0;
+    WriteAll(screen.out, pending);
+  }
   if (started && output_is_terminal) {
     char end[32];
     WriteNow(end, TerminalOutputEndBytes(&screen, end));
@@ -132,7 +142,7 @@ void GiveTerminalBack() {
 // The way out: the terminal given back, and nothing typed ahead left for
 // the shell.
 void LeaveTerminal() {
-  GiveTerminalBack();
+  GiveTerminalBack(true);
   if (input_is_terminal) tcflush(STDIN_FILENO, TCIFLUSH);
 }
 
@@ -165,7 +175,7 @@ void EndBySignal(int sig) {
 void StopBySignal(int) {
   int saved_errno = errno;
   stopping = 1;
-  GiveTerminalBack();
+  GiveTerminalBack(false);
   SetHandler(SIGTSTP, SIG_DFL);
   sigset_t tstp;
   sigemptyset(&tstp);
@@ -239,6 +249,24 @@ void ReadSize(int* width, int* rows) {
   }
 }
 
+// Pauses keep to a running deadline on the monotonic clock: each sleeps
+// until the previous deadline plus its own length, so that an oversleep or a
+// slow frame comes out of the next pause instead of adding up. A pause past
+// its deadline does not sleep. The deadline starts anew after anything that
+// waited on the player, after a stop, and when it is far behind (a swapped
+// out or suspended process), so that no run of frames goes by unpaused.
+constexpr int64_t kFarBehindNs = 100 * 1000000LL;
+int64_t deadline_ns = 0;        // when the last pause ended or should have
+bool deadline_running = false;  // false: the next pause starts from now
+
+int64_t MonotonicNs() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+void RestartPacing() { deadline_running = false; }
+
 // What the handlers noted, taken up outside them: a new size goes to the
 // encoder (it wraps at the new width), and a standing picture is due to be
 // drawn again. After a stop the shell has written where it liked; the line
@@ -249,12 +277,14 @@ void TakeNotes() {
     int width, rows;
     ReadSize(&width, &rows);
     CursorResize(&screen.cursor, width, rows);
+    TerminalOutputLoseCursor(&screen);  // a terminal may move it as it resizes
     repaint_due = true;
   }
   if (continued) {
     continued = 0;
     screen.cursor.column = 0;
-    screen.cursor.lone_lead_column = -1;
+    TerminalOutputLoseCursor(&screen);
+    RestartPacing();
     repaint_due = true;
   }
 }
@@ -272,22 +302,18 @@ void Start() {
   int width, rows;
   ReadSize(&width, &rows);
   TerminalOutputInit(&screen, WriteAll, width, rows, CodesetIsSjis() ? 1 : 0);
-  if (output_is_terminal) {
-    sigset_t handled = HandledSignals(), before;
-    sigprocmask(SIG_BLOCK, &handled, &before);
-    InstallHandlers();
-    ShowCursor(false);  // hidden while the program draws
-    sigprocmask(SIG_SETMASK, &before, nullptr);
-  }
+  // The handlers and the way out, whatever the output is: what the game
+  // wrote last goes out however the process ends.
+  sigset_t handled = HandledSignals(), before;
+  sigprocmask(SIG_BLOCK, &handled, &before);
+  InstallHandlers();
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  ShowCursor(false);  // hidden while the program draws (on a terminal)
   if (!input_is_terminal) return;
   program_mode = own_mode;
   program_mode.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
   program_mode.c_cc[VMIN] = 1;
   program_mode.c_cc[VTIME] = 0;
-  sigset_t handled = HandledSignals(), before;
-  sigprocmask(SIG_BLOCK, &handled, &before);
-  InstallHandlers();
-  sigprocmask(SIG_SETMASK, &before, nullptr);
   owned = output_is_terminal;
   if (owned) WantProgramMode(true);
 }
@@ -311,10 +337,23 @@ void TerminalBeginScreen() {
   TerminalOutputClear(&screen);
 }
 
+// Sends what the game wrote since the last frame, in one write.
+void Flush() {
+  if (started) TerminalOutputFlush(&screen);
+}
+
 void TerminalSleep(int ms) {
+  Start();
+  Flush();
   if (ms <= 0) return;
-  struct timespec wait = {ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
-  while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+  int64_t now = MonotonicNs();
+  if (!deadline_running || now - deadline_ns > kFarBehindNs) deadline_ns = now;
+  deadline_running = true;
+  deadline_ns += static_cast<int64_t>(ms) * 1000000LL;
+  if (deadline_ns <= now) return;  // behind: this pause is spent already
+  struct timespec until = {static_cast<time_t>(deadline_ns / 1000000000LL),
+                           static_cast<long>(deadline_ns % 1000000000LL)};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
   }
 }
 
@@ -365,9 +404,14 @@ void SettleEscape() {
 }
 
 // Waits for the next code or key that pop gives; 0 when the input has ended.
+// A wait on the player starts the pauses' deadline anew.
 int WaitKey(int (*pop)(KeyDecoder*, int*), int* out) {
-  for (;;) {
-    if (pop(&keys, out)) return 1;
+  Flush();
+  for (bool waited = false;; waited = true) {
+    if (pop(&keys, out)) {
+      if (waited) RestartPacing();
+      return 1;
+    }
     if (keys_ended && keys.pending_count == 0) return 0;
     if (!FillKeys(keys.pending_count > 0 ? kEscapeWaitMs : -1)) {
       if (keys.pending_count > 0) {
@@ -398,6 +442,7 @@ void TerminalKeyMode(int on) {
 
 int TerminalKeyWaiting() {
   if (!key_polling) TerminalKeyMode(1);
+  Flush();
   while (FillKeys(0)) {
   }
   SettleEscape();
@@ -433,6 +478,7 @@ unsigned char typed[4];                             // a typed character not yet
 int typed_have = 0, typed_need = 0;
 
 void AddCharacter(const char* bytes, int n) {
+  if (n <= 0) return;
   if (line_length + n > kLineMax - 1) return;  // room is kept for the line break
   Echoed& e = echoed[echoed_count++];
   e.bytes = n;
@@ -569,13 +615,17 @@ int TerminalReadChar() {
       if (input_ended) return -1;
       ShowCursor(true);  // the player types here
       ReadOwnLine();
+      Flush();  // the line's end echoed
+      RestartPacing();
     }
     return static_cast<unsigned char>(line[line_next++]);
   }
   while (input_next >= input_length) {
     if (input_ended) return -1;
     if (input_is_terminal) ShowCursor(true);
+    Flush();
     ssize_t n = read(STDIN_FILENO, input_buffer, sizeof input_buffer);
+    RestartPacing();
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       input_ended = true;
