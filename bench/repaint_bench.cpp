@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     _exit(2);
   }
   const std::string hint = "q / Esc  : \xE7\xB5\x82\xE4\xBA\x86";  // the key hint's second line
-  const std::string pawn = "\xE5\x85\xB5";                          // the Pawn's glyph
+  const std::string pawn = "\xE5\x85\xB5";                         // the Pawn's glyph
   std::string seen;
   if (!ReadUntil(fd, &seen, 0, hint, 5000) || !ReadUntil(fd, &seen, 0, pawn, 1000)) {
     fprintf(stderr, "the field never stood\n");
@@ -91,7 +91,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::sort(ms, ms + done);
-  printf("continue to repainted field: median %.2f ms, worst %.2f ms over %d stops (goal: under 20 ms)\n",
-         ms[done / 2], ms[done - 1], done);
+  printf(
+      "continue to repainted field: median %.2f ms, worst %.2f ms over %d stops (goal: under 20 "
+      "ms)\n",
+      ms[done / 2], ms[done - 1], done);
   return 0;
 }

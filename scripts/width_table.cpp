@@ -42,7 +42,9 @@ int main() {
   }
   printf("// Made by scripts/width_table.sh: %d characters two cells wide, %d of another width.\n",
          wide, narrow);
-  printf("// Bit (lead index * 189 + trail - 0x40); lead index 0-30 for 0x81-0x9F, 31-59 for 0xE0-0xFC.\n");
+  printf(
+      "// Bit (lead index * 189 + trail - 0x40); lead index 0-30 for 0x81-0x9F, 31-59 for "
+      "0xE0-0xFC.\n");
   for (size_t i = 0; i < sizeof bits; ++i)
     printf("0x%02X,%s", bits[i], i % 12 == 11 || i + 1 == sizeof bits ? "\n" : " ");
   iconv_close(cd);
