@@ -130,7 +130,8 @@ TerminalOutput encoder;
 TerminalOutput whole;  // the same encoder, every placement sent whole
 std::vector<std::string> frames, whole_frames;
 std::string frame, whole_frame;
-int writes_in_frame = 0, most_writes_in_a_frame = 0;
+int writes_in_frame = 0;
+int extra_writes = 0;  // writes beyond one a frame that the buffer's size did not call for
 Renderer* renderer = nullptr;
 int mismatches = 0;
 
@@ -162,7 +163,8 @@ void Pause(int ms) {
   MemoryBackend().sleep_ms(ms);
   TerminalOutputFlush(&encoder);
   TerminalOutputFlush(&whole);
-  most_writes_in_a_frame = std::max(most_writes_in_a_frame, writes_in_frame);
+  int needed = frame.empty() ? 0 : 1 + static_cast<int>((frame.size() - 1) / kTerminalOutMax);
+  if (writes_in_frame > needed) extra_writes += writes_in_frame - needed;
   writes_in_frame = 0;
   frames.push_back(frame);
   whole_frames.push_back(whole_frame);
@@ -210,14 +212,14 @@ class FramesTest : public ::testing::Test {
     whole_frames.clear();
     frame.clear();
     whole_frame.clear();
-    most_writes_in_a_frame = 0;
+    extra_writes = 0;
     mismatches = 0;
     renderer = &picture;
     dir.CopyGameData();
   }
   void ExpectFramesHold() {
     EXPECT_EQ(mismatches, 0);
-    EXPECT_LE(most_writes_in_a_frame, 1);
+    EXPECT_EQ(extra_writes, 0);  // one write a frame, or one a full buffer
     ASSERT_EQ(frames.size(), whole_frames.size());
     size_t sent = 0, sent_whole = 0;
     for (size_t k = 0; k < frames.size(); ++k) {
