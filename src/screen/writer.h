@@ -1,5 +1,6 @@
 // The console writer: the three operations that all drawing and all messages
-// go through. Each write reaches the console at once.
+// go through. Each write reaches the console back end at once; the terminal
+// back end sends what came between two pauses in one go.
 #pragma once
 
 // Places the cursor at a 0-based column and row. A negative column or row is
