@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "data/status.h"
 #include "platform/memory/memory_console.h"
@@ -251,6 +252,30 @@ TEST(StartupFailure, FourLinesThenThirtySecondsOfSleep) {
   EXPECT_LT(memory_console.clock_ms, 1030100);
   EXPECT_LE(memory_console.sleeps, 5);  // it sleeps, it does not spin
   EXPECT_EQ(memory_console.placements, 0);
+}
+
+// A clock that steps back by a long way after the four lines, then runs on.
+int64_t stepping_clock[] = {1000, 1000, -2000000000000LL, 1010, 1029, 1030};
+int stepping_reads = 0;
+int64_t SteppingNow() {
+  int last = static_cast<int>(sizeof stepping_clock / sizeof stepping_clock[0]) - 1;
+  return stepping_clock[std::min(stepping_reads++, last)];
+}
+std::vector<int> stepping_sleeps;
+void RecordSleep(int ms) { stepping_sleeps.push_back(ms); }
+
+TEST(StartupFailure, NoStepOfTheClockMakesASleepNegativeOrLong) {
+  UseMemoryConsole(25, 0);
+  static ConsoleBackend stepping;
+  stepping = MemoryBackend();
+  stepping.now_seconds = SteppingNow;
+  stepping.sleep_ms = RecordSleep;
+  UseConsoleBackend(&stepping);
+  stepping_reads = 0;
+  stepping_sleeps.clear();
+  ShowStartupFailure();
+  // It waits on while the clock is behind, and ends once it has moved on by 30.
+  EXPECT_EQ(stepping_sleeps, (std::vector<int>{29000, 29000, 29000, 19000, 50}));
 }
 
 // In the child of a death test: a console that reports each call on stderr.
