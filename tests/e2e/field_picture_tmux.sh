@@ -24,19 +24,9 @@ size="-x 80 -y 30"
 [ "$case_name" = small ] && size="-x 60 -y 15"
 tmux -L "$socket" -f /dev/null new-session -d $size -c "$work" "sh -i -m"
 tty=$(tmux -L "$socket" display -p '#{pane_tty}')
-capture() { tmux -L "$socket" capture-pane -p | sed 's/ *$//'; }
-keys() { tmux -L "$socket" send-keys "$@"; }
+source "$here/tmux_lib.sh"
 # The picture with the figures taken out: the map and the key hint.
 still() { capture | sed 's/●/  /; s/兵/  /' | sed 's/ *$//'; }
-wait_for() {  # a text on screen, within seconds
-  for _ in $(seq 1 $(($2 * 20))); do
-    capture | grep -qF -- "$1" && return 0
-    sleep 0.05
-  done
-  echo "not seen within $2 s: $1"
-  capture
-  return 1
-}
 wait_still() {  # the picture without figures becomes the expected one, within 5 s
   for _ in $(seq 1 100); do
     [ "$(still)" = "$1" ] && return 0
@@ -46,10 +36,7 @@ wait_still() {  # the picture without figures becomes the expected one, within 5
   diff <(still) <(printf '%s\n' "$1")
   return 1
 }
-for _ in $(seq 1 100); do  # the shell's prompt
-  [ -n "$(capture | tr -d ' \n')" ] && break
-  sleep 0.05
-done
+wait_prompt
 mode_before=$(stty -g -F "$tty")
 keys "'$program'" Enter
 fail=0

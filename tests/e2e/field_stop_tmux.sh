@@ -26,10 +26,8 @@ expect_mode() {  # when, the mode expected
   fail=1
 }
 fail=0
-for _ in $(seq 1 100); do  # the shell's prompt
-  [ -n "$(tmux -L "$socket" capture-pane -p | tr -d ' \n')" ] && break
-  sleep 0.05
-done
+source "$(dirname "$0")/tmux_lib.sh"
+wait_prompt
 tmux -L "$socket" send-keys "'$program'" Enter
 for _ in $(seq 1 100); do  # the field stands (keys before it are dropped)
   tmux -L "$socket" capture-pane -p | grep -qF "q / Esc" && break

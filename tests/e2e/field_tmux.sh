@@ -43,17 +43,7 @@ limit=""
 tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 30 -c "$work" \
   "trap true INT QUIT; $limit '$program'; s=\$?; ulimit -S -f unlimited; echo \$s > status; \
    stty -a > mode; sleep 60"
-capture() { tmux -L "$socket" capture-pane -p | sed 's/ *$//'; }
-keys() { tmux -L "$socket" send-keys "$@"; }
-wait_for() {  # a text on screen, within seconds
-  for _ in $(seq 1 $(($2 * 10))); do
-    capture | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  echo "not seen within $2 s: $1"
-  capture
-  return 1
-}
+source "$here/tmux_lib.sh"
 wait_end() {
   for _ in $(seq 1 100); do
     [ -s "$work/mode" ] && return 0
@@ -115,8 +105,9 @@ map_stands() {
 }
 
 fail=0
-if [ "$case_name" = wipekeys ]; then
-  for _ in $(seq 1 10); do keys Down Right; sleep 0.05; done
+if [ "$case_name" = wipekeys ]; then  # early in the wipes, which take 1.14 s
+  wait_for "■" 10 || exit 1
+  keys Down Right Down Right Down Right
 fi
 wait_for "q / Esc" 10 || exit 1
 case $case_name in

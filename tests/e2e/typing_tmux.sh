@@ -26,8 +26,7 @@ fi
 # unread would run as a command.
 tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 40 -c "$work" "sh -i"
 tmux -L "$socket" set-option -g history-limit 5000 >/dev/null
-capture() { tmux -L "$socket" capture-pane -p "$@" | sed 's/ *$//'; }
-keys() { tmux -L "$socket" send-keys "$@"; }
+source "$(dirname "$0")/tmux_lib.sh"
 # Waits until the picture has stopped changing, within 10 s.
 settle() {
   local previous="" now
@@ -49,10 +48,7 @@ wait_blows() {  # at least n hero blows, within 10 s
   echo "$(blows) blows, expected $1"
   return 1
 }
-for _ in $(seq 1 100); do  # the shell's prompt
-  [ -n "$(capture | tr -d ' \n')" ] && break
-  sleep 0.05
-done
+wait_prompt
 keys "clear; '$program'; echo \$? > status" Enter
 
 fail=0

@@ -1,0 +1,23 @@
+# Shared by the checks in tmux; source it once $socket names the server.
+# capture [ARGS]: the pane's text (capture-pane ARGS), trailing blanks cut.
+capture() { tmux -L "$socket" capture-pane -p "$@" | sed 's/ *$//'; }
+# keys KEYS...: send-keys to the pane.
+keys() { tmux -L "$socket" send-keys "$@"; }
+# wait_for TEXT SECONDS: until the pane shows the text; else say so and fail.
+wait_for() {
+  for _ in $(seq 1 $(($2 * 20))); do
+    capture | grep -qF -- "$1" && return 0
+    sleep 0.05
+  done
+  echo "not seen within $2 s: $1"
+  capture
+  return 1
+}
+# wait_prompt: until an interactive shell in the pane has shown its prompt.
+wait_prompt() {
+  for _ in $(seq 1 100); do
+    [ -n "$(capture | tr -d ' \n')" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
