@@ -36,6 +36,7 @@ struct Renderer {
   int x = 0, y = 0;
   bool pending_wrap = false;
   iconv_t to_sjis = iconv_open("CP932", "UTF-8");
+  ~Renderer() { iconv_close(to_sjis); }
 
   std::string& At(int column, int row) { return cells[static_cast<size_t>(row * 80 + column)]; }
   void LineFeed() {
