@@ -11,9 +11,17 @@ set(GAME_PLATFORM_SOURCES
   ${GAME_TOP}/src/platform/widths.cpp
 )
 
+# The file operations of the system built for.
+if(WIN32)
+  set(GAME_SYSTEM_SOURCES ${GAME_TOP}/src/platform/windows/files.cpp)
+else()
+  set(GAME_SYSTEM_SOURCES ${GAME_TOP}/src/platform/posix/files.cpp)
+endif()
+
 # The readers of the outside world and what they need, free of Japanese
 # literals so that clang can build them for fuzzing.
 set(GAME_READER_SOURCES
+  ${GAME_SYSTEM_SOURCES}
   ${GAME_TOP}/src/common/data_file.cpp
   ${GAME_TOP}/src/data/status.cpp
   ${GAME_TOP}/src/field/map.cpp

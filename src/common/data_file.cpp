@@ -1,10 +1,10 @@
 #include "common/data_file.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/files.h"
 
 DataFileFailure data_file_failure;
 
@@ -18,27 +18,9 @@ void NoteFailure(const char* name, int error) {
 }  // namespace
 
 FILE* OpenDataFile(const char* name) {
-  int fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    NoteFailure(name, errno);
-    return nullptr;
-  }
-  struct stat info;
-  if (fstat(fd, &info) != 0) {
-    NoteFailure(name, errno);
-    close(fd);
-    return nullptr;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    NoteFailure(name, S_ISDIR(info.st_mode) ? EISDIR : 0);
-    close(fd);
-    return nullptr;
-  }
-  FILE* file = fdopen(fd, "r");
-  if (file == nullptr) {
-    NoteFailure(name, errno);
-    close(fd);
-  }
+  int error = 0;
+  FILE* file = OpenRegularFile(name, &error);
+  if (file == nullptr) NoteFailure(name, error);
   return file;
 }
 

@@ -7,15 +7,14 @@
 #include "data/status.h"
 
 #include <errno.h>
-#include <signal.h>
 #include <stdio.h>
-#include <unistd.h>
 
 #include <cstring>
 
 #include "common/data_file.h"
 #include "common/sjis.h"
 #include "common/wrap.h"
+#include "platform/files.h"
 
 HeroStatus hero;
 EnemyStatus enemies[kEnemyKinds];
@@ -209,52 +208,27 @@ int LoadAllSkills() {
 
 int save_error = 0;
 
-namespace {
-
-int WriteHeroFile(const char* temp_name) {
-  const HeroStatus& h = hero;
-  FILE* file = fopen(temp_name, "w");
-  if (file == nullptr) return 0;
-  // 32 lines: the name, then five groups of numbers each after an empty
-  // line, then the map column and row with no line break after the row.
-  // exp and next_exp go out as signed 32-bit numbers; the reader turns a
-  // negative one back into the same 32 bits.
-  const uint16_t* x = h.extra;
-  int n =
-      fprintf(file,
-              "%s\n\n%d\n%u\n%u\n%u\n%u\n%u\n\n%d\n%d\n%u\n%u\n\n%u\n%u\n%u\n\n"
-              "%u\n%u\n%u\n%u\n%u\n\n%u\n%u\n%u\n%u\n%u\n%u\n%u\n%u",
-              h.name, h.hp_max, h.attack, h.defense, h.stat4, h.stat5, h.speed,
-              ToSigned32(h.next_exp), ToSigned32(h.exp), h.level, x[0], x[1], x[2], x[3], x[4],
-              x[5], x[6], x[7], x[8], x[9], x[10], x[11], x[12], x[13], x[14], h.map_x, h.map_y);
-  bool ok = n > 0 && fflush(file) == 0 && fsync(fileno(file)) == 0;
-  int error = errno;
-  ok = fclose(file) == 0 && ok;
-  if (!ok && error != 0) errno = error;  // the first failure is the one to tell
-  return ok && rename(temp_name, kHeroFile) == 0;
-}
-
-}  // namespace
-
 int SaveHeroStatus() {
-  if (hero.name[0] == 0) {
+  const HeroStatus& h = hero;
+  if (h.name[0] == 0) {
     save_error = EINVAL;
     return 0;
   }
+  // 32 lines: the name, then five groups of numbers each after an empty
+  // line, then the map column and row with no line break after the row.
+  // exp and next_exp go out as signed 32-bit numbers; the reader turns a
+  // negative one back into the same 32 bits. Line breaks are LF on every
+  // system.
+  char text[512];
+  const uint16_t* x = h.extra;
+  int n =
+      snprintf(text, sizeof text,
+               "%s\n\n%d\n%u\n%u\n%u\n%u\n%u\n\n%d\n%d\n%u\n%u\n\n%u\n%u\n%u\n\n"
+               "%u\n%u\n%u\n%u\n%u\n\n%u\n%u\n%u\n%u\n%u\n%u\n%u\n%u",
+               h.name, h.hp_max, h.attack, h.defense, h.stat4, h.stat5, h.speed,
+               ToSigned32(h.next_exp), ToSigned32(h.exp), h.level, x[0], x[1], x[2], x[3], x[4],
+               x[5], x[6], x[7], x[8], x[9], x[10], x[11], x[12], x[13], x[14], h.map_x, h.map_y);
   char temp_name[64];
   snprintf(temp_name, sizeof temp_name, "%s.new", kHeroFile);
-#ifdef SIGXFSZ
-  // A file size limit makes the write fail instead of ending the process.
-  struct sigaction ignore = {}, before;
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &ignore, &before);
-#endif
-  errno = 0;
-  int saved = WriteHeroFile(temp_name);
-  save_error = saved ? 0 : (errno != 0 ? errno : EIO);
-  if (!saved) remove(temp_name);
-#ifdef SIGXFSZ
-  sigaction(SIGXFSZ, &before, nullptr);
-#endif
-  return saved;
+  return WriteReplacing(kHeroFile, temp_name, text, n, &save_error);
 }
