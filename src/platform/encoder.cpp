@@ -12,16 +12,12 @@ namespace {
 iconv_t to_utf8 = reinterpret_cast<iconv_t>(-1);  // opened once, CP932 to UTF-8
 bool to_utf8_tried = false;                       // whether the open was attempted
 
+// Every append is a whole character or sequence of a few bytes; a full
+// buffer goes out before it, so that no write splits one.
 void Append(TerminalOutput* t, const char* bytes, int count) {
-  while (count > 0) {
-    if (t->length == kTerminalOutMax) TerminalOutputFlush(t);
-    int room = kTerminalOutMax - t->length;
-    int n = count < room ? count : room;
-    memcpy(t->out + t->length, bytes, static_cast<size_t>(n));
-    t->length += n;
-    bytes += n;
-    count -= n;
-  }
+  if (t->length + count > kTerminalOutMax) TerminalOutputFlush(t);
+  memcpy(t->out + t->length, bytes, static_cast<size_t>(count));
+  t->length += count;
 }
 
 // Moves the terminal's cursor to a place, by the shortest sequence that
