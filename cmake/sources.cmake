@@ -6,7 +6,6 @@ get_filename_component(GAME_TOP ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 set(GAME_PLATFORM_SOURCES
   ${GAME_TOP}/src/platform/console.cpp
   ${GAME_TOP}/src/platform/cursor.cpp
-  ${GAME_TOP}/src/platform/encoder.cpp
   ${GAME_TOP}/src/platform/key_decoder.cpp
   ${GAME_TOP}/src/platform/widths.cpp
 )
@@ -44,5 +43,8 @@ set(GAME_CORE_SOURCES
   ${GAME_TOP}/src/flow/size_request.cpp
 )
 
+# The terminal encoder: pure, but it converts with iconv, which POSIX systems have.
+set(GAME_ENCODER_SOURCES ${GAME_TOP}/src/platform/encoder.cpp)
 set(GAME_POSIX_CONSOLE_SOURCES ${GAME_TOP}/src/platform/posix/terminal.cpp)
+set(GAME_WINDOWS_CONSOLE_SOURCES ${GAME_TOP}/src/platform/windows/console.cpp)
 set(GAME_MEMORY_CONSOLE_SOURCES ${GAME_TOP}/src/platform/memory/memory_console.cpp)

@@ -303,8 +303,8 @@ TEST(StartupFailureDeathTest, AMissingFileEndsWithStatusMinusOneAndDrawsNothing)
     // One line on standard error says which file and why, then the four
     // lines go to the console.
     EXPECT_EXIT(
-        RunWithoutFiles(), ::testing::ExitedWithCode(255),
-        std::string("^cannot read ") + missing + " in /[^ ]*: No such file or directory\nWWWWWWWW$")
+        RunWithoutFiles(), ::testing::ExitedWithCode(kExitStatusMinusOne),
+        std::string("^cannot read ") + missing + " in \\S+: No such file or directory\nWWWWWWWW$")
         << missing;
   }
 }

@@ -177,7 +177,7 @@ TEST_F(DataTest, AFailedSaveKeepsTheOldFile) {
   ASSERT_EQ(LoadHeroStatus(), 1);
   hero.level = 9;
   // The new file cannot be made beside the old one.
-  ASSERT_EQ(system(("mkdir '" + dir.path() + "/Hero_Status_Info.txt.new'").c_str()), 0);
+  MakeFolder("Hero_Status_Info.txt.new");
   EXPECT_EQ(SaveHeroStatus(), 0);
   EXPECT_EQ(dir.Read(kHeroFile), kFullHero);
 }

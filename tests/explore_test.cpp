@@ -1,9 +1,11 @@
 #include "flow/explore.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <string>
 
@@ -90,6 +92,7 @@ TEST_F(ExploreTest, AVictorySavesTheLevelAndADefeatSavesNothing) {
   EXPECT_EQ(dir.Read(kHeroFile), kWeakHero);
 }
 
+#ifndef _WIN32  // a file size limit, in a child process
 TEST_F(ExploreTest, AVictoryThatCannotBeSavedSaysSoAndEndsWithItsStatus) {
   dir.Write(kHeroFile, kStrongHero);
   pid_t child = fork();
@@ -109,6 +112,7 @@ TEST_F(ExploreTest, AVictoryThatCannotBeSavedSaysSoAndEndsWithItsStatus) {
   EXPECT_EQ(dir.Read(kHeroFile), kStrongHero);
   EXPECT_NE(access("Hero_Status_Info.txt.new", F_OK), 0);
 }
+#endif
 
 TEST_F(ExploreTest, WithoutATerminalTheFieldEndsAtOnceTouchingNothing) {
   memory_console.interactive = 0;
@@ -134,6 +138,7 @@ TEST_F(ExploreTest, ASpoiledPictureIsDrawnAgainWholeAtTheNextTick) {
   EXPECT_EQ(TextAt(enemies[kPawn].map_x, enemies[kPawn].map_y, 2), enemies[kPawn].glyph);
 }
 
+#ifndef _WIN32  // in a child process
 // The request's row as it stood when a key was read, for the child below.
 std::string request_row;
 int SnapshotThenReadKey() {
@@ -170,5 +175,6 @@ TEST_F(ExploreTest, AScreenTooSmallAsksToBeMadeLargerAndQEndsTheProgram) {
   EXPECT_EQ(said, "          画面を 80x20 以上に（今 60x15）q で終了|1|2");
   EXPECT_EQ(dir.Read(kHeroFile), before);
 }
+#endif
 
 }  // namespace

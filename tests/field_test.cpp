@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -92,11 +91,11 @@ TEST_F(FieldTest, ShortLongAndWideFiles) {
 }
 
 TEST_F(FieldTest, AMapThatCannotBeReadEndsWithStatusMinusOneSayingWhich) {
-  EXPECT_EXIT(LoadFieldMap("no_such_map.txt"), ::testing::ExitedWithCode(255),
-              "^cannot read no_such_map.txt in /[^ ]*: No such file or directory\n$");
-  mkdir("a_folder", 0700);
-  EXPECT_EXIT(LoadFieldMap("a_folder"), ::testing::ExitedWithCode(255),
-              "^cannot read a_folder in /[^ ]*: Is a directory\n$");
+  EXPECT_EXIT(LoadFieldMap("no_such_map.txt"), ::testing::ExitedWithCode(kExitStatusMinusOne),
+              "^cannot read no_such_map.txt in \\S+: No such file or directory\n$");
+  MakeFolder("a_folder");
+  EXPECT_EXIT(LoadFieldMap("a_folder"), ::testing::ExitedWithCode(kExitStatusMinusOne),
+              "^cannot read a_folder in \\S+: Is a directory\n$");
   EXPECT_EQ(memory_console.placements + memory_console.bytes_written, 0);
 }
 

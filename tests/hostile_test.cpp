@@ -1,4 +1,5 @@
-// The save under a killed process and failing writes, and the battle soak.
+// Files that are not data, the save under a killed process and under
+// failing writes.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -12,7 +13,6 @@
 
 #include "common/data_file.h"
 #include "data/status.h"
-#include "soak_battle.h"
 #include "support.h"
 
 namespace {
@@ -181,23 +181,6 @@ TEST(CrashSafeSave, FailingWritesKeepTheOldFile) {
     EXPECT_EQ(dir.Read(kHeroFile), old) << limit;
     EXPECT_NE(access("Hero_Status_Info.txt.new", F_OK), 0) << "the new file was left at " << limit;
   }
-}
-
-TEST(Soak, TenThousandBattlesEachEndAndMemoryStaysFlat) {
-  SoakBattle(1);
-  const long after_first = ResidentKb();
-  int wins = 0, losses = 0;
-  for (uint32_t seed = 2; seed <= 10000; ++seed) {
-    SoakOutcome outcome = SoakBattle(seed * 2654435761u);
-    ASSERT_TRUE(outcome.sound) << "seed " << seed;
-    ASSERT_GT(outcome.blows, 0);
-    wins += outcome.won;
-    losses += !outcome.won;
-  }
-  const long after_all = ResidentKb();
-  EXPECT_GT(wins, 1000);
-  EXPECT_GT(losses, 1000);
-  EXPECT_LT(after_all - after_first, 1024) << after_first << " kB, then " << after_all << " kB";
 }
 
 }  // namespace

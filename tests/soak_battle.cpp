@@ -1,6 +1,12 @@
 #include "soak_battle.h"
 
+#ifdef _WIN32
+#include <windows.h>
+// After windows.h:
+#include <psapi.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 
@@ -68,10 +74,16 @@ SoakOutcome SoakBattle(uint32_t seed) {
 }
 
 long ResidentKb() {
+#ifdef _WIN32
+  PROCESS_MEMORY_COUNTERS counters;
+  if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return -1;
+  return static_cast<long>(counters.WorkingSetSize / 1024);
+#else
   long pages_total = 0, pages_resident = 0;
   FILE* statm = fopen("/proc/self/statm", "r");
   if (statm == nullptr) return -1;
   if (fscanf(statm, "%ld %ld", &pages_total, &pages_resident) != 2) pages_resident = -1;
   fclose(statm);
   return pages_resident * (sysconf(_SC_PAGESIZE) / 1024);
+#endif
 }

@@ -1,11 +1,11 @@
 #include "support.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "platform/memory/memory_console.h"
@@ -58,18 +58,31 @@ std::string ScreenText() {
 }
 
 ScratchDir::ScratchDir() {
-  char cwd[4096];
-  if (getcwd(cwd, sizeof cwd) != nullptr) old_ = cwd;
-  char pattern[] = "/tmp/game_test_XXXXXX";
-  path_ = mkdtemp(pattern);
-  if (chdir(path_.c_str()) != 0) abort();
+  namespace fs = std::filesystem;
+  old_ = fs::current_path().string();
+  static unsigned serial = 0;
+  for (;;) {
+    fs::path candidate =
+        fs::temp_directory_path() /
+        ("game_test_" + std::to_string(std::random_device{}()) + "_" + std::to_string(serial++));
+    std::error_code error;
+    if (fs::create_directory(candidate, error)) {
+      path_ = candidate.string();
+      break;
+    }
+  }
+  fs::current_path(path_);
 }
 
 ScratchDir::~ScratchDir() {
-  if (chdir(old_.c_str()) != 0) abort();
-  std::string command = "rm -rf '" + path_ + "'";
-  if (system(command.c_str()) != 0) abort();
+  namespace fs = std::filesystem;
+  fs::current_path(old_);
+  std::error_code error;
+  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, error);
+  fs::remove_all(path_, error);
 }
+
+void MakeFolder(const std::string& name) { std::filesystem::create_directory(name); }
 
 void ScratchDir::Write(const std::string& name, const std::string& bytes) const {
   std::ofstream(path_ + "/" + name, std::ios::binary) << bytes;
@@ -83,17 +96,12 @@ std::string ScratchDir::Read(const std::string& name) const {
 }
 
 void ScratchDir::CopyGameData() const {
-  DIR* dir = opendir(GAMEDATA_DIR);
-  if (dir == nullptr) abort();
-  while (dirent* entry = readdir(dir)) {
-    std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    std::ifstream in(std::string(GAMEDATA_DIR) + "/" + name, std::ios::binary);
+  for (const auto& entry : std::filesystem::directory_iterator(GAMEDATA_DIR)) {
+    std::ifstream in(entry.path(), std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
-    Write(name, s.str());
+    Write(entry.path().filename().string(), s.str());
   }
-  closedir(dir);
 }
 
 Picture::Picture(int rows) : cells_(rows, std::vector<std::string>(kMemoryColumns, " ")) {}

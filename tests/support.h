@@ -5,6 +5,13 @@
 #include <string>
 #include <vector>
 
+// The status of exit(-1) as the system reports it.
+#ifdef _WIN32
+constexpr int kExitStatusMinusOne = -1;
+#else
+constexpr int kExitStatusMinusOne = 255;
+#endif
+
 // Seeds the game's generator so that its next draw leaves the remainder m by modulus.
 void SeedForRemainder(int m, int modulus);
 
@@ -35,6 +42,9 @@ class ScratchDir {
   std::string path_;
   std::string old_;
 };
+
+// Makes a folder in the working directory.
+void MakeFolder(const std::string& name);
 
 // An expected picture, built by putting texts at columns and rows, read back
 // row by row in the form of RowText.

@@ -1,0 +1,220 @@
+// The Windows console back end: the console of standard output and input.
+//
+// Output to a console goes through the shared cursor model, so that a lead
+// byte written alone joins the trail written next as the console does; each
+// character is converted from code page 932 to UTF-16 and written with
+// WriteConsoleW, so it shows right whatever code page the console is set to.
+// A byte that is not a whole printable character shows as '?'. Placements
+// go to SetConsoleCursorPosition, and the screen is emptied by filling it
+// with blanks. When standard output is not a console, the bytes go out as
+// they are and placements and clearing send nothing.
+//
+// Line input is the C library's getchar (the console's own line editing and
+// echo); key polling is _kbhit and _getch, whose prefix codes 0 and 224 the
+// game takes as they come. Sleeps are Sleep with the system timer at 1 ms
+// while the program runs. The console's input mode comes back on every way
+// out: exit, and Ctrl-C, Ctrl-Break or closing the window.
+#include <conio.h>
+#include <windows.h>
+// After windows.h:
+#include <mmsystem.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include "platform/console_backend.h"
+#include "platform/cursor.h"
+#include "platform/windows/console_text.h"
+
+namespace {
+
+HANDLE out = INVALID_HANDLE_VALUE;  // standard output
+HANDLE in = INVALID_HANDLE_VALUE;   // standard input
+bool started = false;
+bool out_is_console = false;
+bool in_is_console = false;
+DWORD own_input_mode = 0;  // the input mode as the program found it
+CursorModel cursor;        // where the console's cursor stands
+
+constexpr int kWideMax = 512;
+wchar_t wide[kWideMax];  // converted text not yet written
+int wide_count = 0;
+
+void RestoreConsole() {
+  if (in_is_console) SetConsoleMode(in, own_input_mode);
+  timeEndPeriod(1);
+}
+
+void RestoreAtExit() { RestoreConsole(); }
+
+BOOL WINAPI OnControl(DWORD) {
+  RestoreConsole();
+  return FALSE;  // and then the default: the process ends
+}
+
+void Start() {
+  if (started) return;
+  started = true;
+  out = GetStdHandle(STD_OUTPUT_HANDLE);
+  in = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode;
+  out_is_console = GetConsoleMode(out, &mode) != 0;
+  in_is_console = GetConsoleMode(in, &own_input_mode) != 0;
+  int width = 80, rows = 1 << 30;
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (out_is_console && GetConsoleScreenBufferInfo(out, &info)) {
+    width = info.dwSize.X;
+    rows = info.dwSize.Y;
+  }
+  CursorReset(&cursor, width, rows);
+  timeBeginPeriod(1);
+  atexit(RestoreAtExit);
+  SetConsoleCtrlHandler(OnControl, TRUE);
+}
+
+void WriteWide() {
+  if (wide_count == 0) return;
+  DWORD written;
+  WriteConsoleW(out, wide, static_cast<DWORD>(wide_count), &written, nullptr);
+  wide_count = 0;
+}
+
+void AddWide(const wchar_t* w, int n) {
+  if (wide_count + n > kWideMax) WriteWide();
+  for (int k = 0; k < n; ++k) wide[wide_count++] = w[k];
+}
+
+// One character of the code page; placeholders where it has none.
+void AddCharacter(const unsigned char* bytes, int count) {
+  wchar_t w[4];
+  int n = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, reinterpret_cast<const char*>(bytes),
+                              count, w, 4);
+  if (n > 0)
+    AddWide(w, n);
+  else
+    AddWide(L"??", count);
+}
+
+void AddPiece(void*, const CursorPiece& piece) {
+  switch (piece.kind) {
+    case kPieceNarrow: {
+      unsigned char b = piece.bytes[0];
+      if (b < 0x20 || b == 0x7F || (b >= 0x80 && !(b >= 0xA1 && b <= 0xDF)))
+        AddWide(L"?", 1);
+      else
+        AddCharacter(piece.bytes, 1);
+      break;
+    }
+    case kPieceRejoin: {  // back over the placeholder of the lead byte
+      WriteWide();
+      COORD place = {static_cast<SHORT>(piece.column), static_cast<SHORT>(piece.row)};
+      SetConsoleCursorPosition(out, place);
+      AddCharacter(piece.bytes, 2);
+      break;
+    }
+    case kPieceWide:
+      AddCharacter(piece.bytes, 2);
+      break;
+    case kPieceLineBreak:
+      AddWide(L"\n", 1);
+      break;
+    default:  // the console wraps by itself
+      break;
+  }
+}
+
+void ConsoleWriteBytes(const char* bytes, int count) {
+  Start();
+  if (!out_is_console) {
+    DWORD written;
+    WriteFile(out, bytes, static_cast<DWORD>(count), &written, nullptr);
+    return;
+  }
+  CursorWrite(&cursor, reinterpret_cast<const unsigned char*>(bytes), count, AddPiece, nullptr);
+  WriteWide();
+}
+
+void ConsolePlace(int column, int row) {
+  Start();
+  if (!out_is_console) return;
+  COORD place = {static_cast<SHORT>(column), static_cast<SHORT>(row)};
+  SetConsoleCursorPosition(out, place);
+  CursorPlace(&cursor, column, row);
+}
+
+void ConsoleBegin() {
+  Start();
+  if (!out_is_console) return;
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(out, &info)) return;
+  DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y), done;
+  COORD home = {0, 0};
+  FillConsoleOutputCharacterW(out, L' ', cells, home, &done);
+  FillConsoleOutputAttribute(out, info.wAttributes, cells, home, &done);
+  SetConsoleCursorPosition(out, home);
+  CursorHome(&cursor);
+}
+
+void ConsolePause(int ms) {
+  Start();
+  if (ms > 0) Sleep(static_cast<DWORD>(ms));
+}
+
+int ConsoleLineChar() {
+  Start();
+  int c = getchar();
+  return c == EOF ? -1 : c;
+}
+
+void ConsoleKeys(int on) {
+  Start();
+  if (!on && in_is_console) FlushConsoleInputBuffer(in);  // keys not read are dropped
+}
+
+int ConsoleKeyReady() {
+  Start();
+  return _kbhit() ? 1 : 0;
+}
+
+int ConsoleKey() {
+  Start();
+  return _getch();
+}
+
+int64_t ConsoleClock() { return static_cast<int64_t>(time(nullptr)); }
+
+int ConsolePlayer() {
+  Start();
+  return out_is_console && in_is_console ? 1 : 0;
+}
+
+void ConsoleSize(int* columns, int* rows) {
+  Start();
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!out_is_console || !GetConsoleScreenBufferInfo(out, &info)) return;
+  *columns = info.srWindow.Right - info.srWindow.Left + 1;
+  *rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+}
+
+}  // namespace
+
+int ConsoleTextUtf16(const char* bytes, int count, wchar_t* text, int capacity) {
+  CursorModel scratch;
+  CursorReset(&scratch, 80, 1 << 30);
+  wide_count = 0;
+  CursorWrite(&scratch, reinterpret_cast<const unsigned char*>(bytes), count, AddPiece, nullptr);
+  int n = wide_count < capacity ? wide_count : capacity;
+  for (int k = 0; k < n; ++k) text[k] = wide[k];
+  wide_count = 0;
+  return n;
+}
+
+namespace {
+
+const ConsoleBackend windows_backend = {
+    ConsoleWriteBytes, ConsolePlace, ConsoleBegin, ConsolePause,  ConsoleLineChar, ConsoleKeys,
+    ConsoleKeyReady,   ConsoleKey,   ConsoleClock, ConsolePlayer, nullptr,         ConsoleSize};
+
+}  // namespace
+
+const ConsoleBackend& PlatformConsoleBackend() { return windows_backend; }

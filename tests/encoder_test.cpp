@@ -1,0 +1,253 @@
+// The terminal encoder on its own, fed into a string, and the width table
+// against the C library's locale.
+#include "platform/encoder.h"
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+#include <wchar.h>
+
+#include <clocale>
+#include <string>
+
+#include "common/sjis.h"
+#include "platform/widths.h"
+
+namespace {
+
+// The terminal encoder, fed into a string.
+std::string sunk;
+void Sink(const char* bytes, int count) { sunk.append(bytes, static_cast<size_t>(count)); }
+// Sends what the encoder holds and forgets all that was sent.
+void Forget(TerminalOutput* t) {
+  TerminalOutputFlush(t);
+  sunk.clear();
+}
+// What the encoder has sent once it is flushed.
+const std::string& Sent(TerminalOutput* t) {
+  TerminalOutputFlush(t);
+  return sunk;
+}
+
+TEST(TerminalOutput, ConvertsToUtf8AndShowsControlBytesAsPlaceholders) {
+  setlocale(LC_CTYPE, "C.UTF-8");
+  TerminalOutput t;
+  TerminalOutputInit(&t, Sink, 80, 25, 0);
+  Forget(&t);
+  TerminalOutputText(&t, "敵 \x1b[2Jポーン\x07\n", 15);
+  EXPECT_EQ(Sent(&t), "\xE6\x95\xB5 ?[2J\xE3\x83\x9D\xE3\x83\xBC\xE3\x83\xB3?\n");
+  EXPECT_EQ(t.cursor.column, 0);
+  // A lone lead byte and bytes outside the code page show as one cell each.
+  Forget(&t);
+  TerminalOutputText(&t, "\x82 \xFF\x80", 4);
+  EXPECT_EQ(Sent(&t), "? ??");
+  EXPECT_EQ(t.cursor.column, 4);
+}
+
+TEST(TerminalOutput, AmbiguousWidthCharactersAreForcedToTwoCells) {
+  setlocale(LC_CTYPE, "C.UTF-8");
+  TerminalOutput t;
+  TerminalOutputInit(&t, Sink, 80, 25, 0);
+  TerminalOutputPlace(&t, 10, 3);
+  Forget(&t);
+  TerminalOutputText(&t, "■", 2);
+  // Blanks over both cells, back to the first, the square, then two columns on.
+  EXPECT_EQ(Sent(&t), "  \x1b[11G\xE2\x96\xA0\x1b[13G");
+  EXPECT_EQ(t.cursor.column, 12);
+  // Filling the last column moves to the next row at once.
+  TerminalOutputPlace(&t, 78, 3);
+  Forget(&t);
+  TerminalOutputText(&t, "ab", 2);
+  EXPECT_EQ(Sent(&t), "ab\r\n");
+  EXPECT_EQ(t.cursor.column, 0);
+  // Shift_JIS terminals get the bytes as they are.
+  TerminalOutputInit(&t, Sink, 80, 25, 1);
+  Forget(&t);
+  TerminalOutputText(&t, "■あ", 4);
+  EXPECT_EQ(Sent(&t), "■あ");
+}
+
+// A fresh encoder on an 80 x 25 UTF-8 terminal, the sink emptied.
+void FreshEncoder(TerminalOutput* t) {
+  setlocale(LC_CTYPE, "C.UTF-8");
+  TerminalOutputInit(t, Sink, 80, 25, 0);
+  Forget(t);
+}
+
+TEST(TerminalOutput, AWideCharacterAtTheLastColumnLeavesABlankAndGoesToTheNextRow) {
+  TerminalOutput t;
+  FreshEncoder(&t);
+  TerminalOutputPlace(&t, 79, 4);
+  Forget(&t);
+  TerminalOutputText(&t, "あx", 3);
+  EXPECT_EQ(Sent(&t), " \r\n\xE3\x81\x82x");
+  EXPECT_EQ(t.cursor.column, 3);
+  EXPECT_EQ(t.cursor.row, 5);
+  // At column 78 it fits, and filling the last column wraps at once.
+  TerminalOutputPlace(&t, 78, 6);
+  Forget(&t);
+  TerminalOutputText(&t, "あ", 2);
+  EXPECT_EQ(Sent(&t), "\xE3\x81\x82\r\n");
+  EXPECT_EQ(t.cursor.row, 7);
+  // A wrap or a line break on the last row scrolls: the cursor stays on it.
+  TerminalOutputPlace(&t, 0, 24);
+  TerminalOutputText(&t, "\n\n", 2);
+  EXPECT_EQ(t.cursor.row, 24);
+}
+
+TEST(TerminalOutput, ALoneLeadByteJoinsItsTrailOnlyWhereItWaits) {
+  struct Case {
+    int column, row;     // where the trail is written after the lead at (10, 2)
+    bool place_between;  // a placement elsewhere comes between
+    const char* sent;    // what the trail's write sends
+  } cases[] = {
+      // Back over the placeholder, then the whole character.
+      {11, 2, false, "\x1b[11G\xE3\x81\x82"},
+      // Anywhere else the trail is a byte of its own: a placeholder.
+      {12, 2, false, "?"},
+      {11, 3, false, "?"},
+      // A placement elsewhere cancels the wait, even when the next one comes back.
+      {11, 2, true, "?"},
+  };
+  for (const Case& c : cases) {
+    TerminalOutput t;
+    FreshEncoder(&t);
+    TerminalOutputPlace(&t, 10, 2);
+    TerminalOutputText(&t, "\x82", 1);
+    if (c.place_between) TerminalOutputPlace(&t, 30, 2);
+    TerminalOutputPlace(&t, c.column, c.row);
+    Forget(&t);
+    TerminalOutputText(&t, "\xA0", 1);
+    EXPECT_EQ(Sent(&t), c.sent) << c.column << "," << c.row << " " << c.place_between;
+  }
+  // A clearing of the screen cancels it too.
+  TerminalOutput t;
+  FreshEncoder(&t);
+  TerminalOutputPlace(&t, 0, 0);
+  TerminalOutputText(&t, "\x82", 1);
+  TerminalOutputClear(&t);
+  TerminalOutputPlace(&t, 1, 0);
+  Forget(&t);
+  TerminalOutputText(&t, "\xA0", 1);
+  EXPECT_EQ(Sent(&t), "?");
+}
+
+TEST(TerminalOutput, ErasingBlanksCellsInPlace) {
+  TerminalOutput t;
+  FreshEncoder(&t);
+  TerminalOutputPlace(&t, 44, 10);
+  TerminalOutputText(&t, "abあ", 4);
+  Forget(&t);
+  TerminalOutputErase(&t, 46, 10, 2);
+  EXPECT_EQ(Sent(&t), "\x1b[47G\x1b[2X");  // on the cursor's row: a column move
+  EXPECT_EQ(t.cursor.column, 46);
+  EXPECT_EQ(t.cursor.row, 10);
+}
+
+TEST(TerminalOutput, TheWayOutGoesBelowEverythingDrawn) {
+  struct Case {
+    const char* what;
+    void (*draw)(TerminalOutput*);
+    std::string end;  // what leaves the cursor at the start of the row below
+  } cases[] = {
+      {"nothing drawn, the cursor home", [](TerminalOutput*) {}, ""},
+      {"nothing drawn, the cursor on a row",
+       [](TerminalOutput* t) { TerminalOutputPlace(t, 5, 3); }, "\r\n"},
+      {"a map, the cursor inside it",
+       [](TerminalOutput* t) {
+         TerminalOutputPlace(t, 0, 18);
+         TerminalOutputText(t, "#", 1);
+         TerminalOutputPlace(t, 4, 2);
+       },
+       "\x1b[19;1H\n"},
+      {"messages that ended with a line break",
+       [](TerminalOutput* t) {
+         TerminalOutputPlace(t, 44, 10);
+         TerminalOutputText(t, "ENTER\n", 6);
+       },
+       ""},
+      {"a line on the last row, scrolled up by its break",
+       [](TerminalOutput* t) {
+         TerminalOutputPlace(t, 0, 24);
+         TerminalOutputText(t, "x\ny", 3);
+       },
+       "\x1b[25;1H\n"},
+      {"the screen cleared after a drawing",
+       [](TerminalOutput* t) {
+         TerminalOutputText(t, "x", 1);
+         TerminalOutputClear(t);
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    TerminalOutput t;
+    FreshEncoder(&t);
+    c.draw(&t);
+    char end[32];
+    int n = TerminalOutputEndBytes(&t, end);
+    EXPECT_EQ(std::string(end, static_cast<size_t>(n)), c.end) << c.what;
+  }
+}
+
+TEST(Widths, TheTableAgreesWithTheCUtf8LocaleOnEveryDoubleByteCharacter) {
+  ASSERT_NE(setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  iconv_t cd = iconv_open("UTF-8", "CP932");
+  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  int checked = 0, wide = 0;
+  for (int lead = 0x81; lead <= 0xFC; ++lead) {
+    if (!IsSjisLead(static_cast<unsigned char>(lead))) continue;
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      if (!IsSjisTrail(static_cast<unsigned char>(trail))) continue;
+      char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+      char out[8];
+      char* src = in;
+      char* dst = out;
+      size_t src_left = 2, dst_left = sizeof out;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+      bool converted = iconv(cd, &src, &src_left, &dst, &dst_left) != static_cast<size_t>(-1);
+      int expected = 0;
+      if (converted) {
+        wchar_t w;
+        mbstate_t state{};
+        ASSERT_EQ(mbrtowc(&w, out, static_cast<size_t>(dst - out), &state),
+                  static_cast<size_t>(dst - out));
+        expected = wcwidth(w) == 2;
+        ++checked;
+      }
+      wide += expected;
+      EXPECT_EQ(SjisPairIsWide(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)),
+                expected)
+          << std::hex << lead << " " << trail;
+    }
+  }
+  iconv_close(cd);
+  EXPECT_GT(checked, 9000);
+  EXPECT_GT(wide, 7000);
+  // The game's own: the box and the kana are wide; the circle, the square
+  // and the diamond are not.
+  EXPECT_EQ(SjisPairIsWide(0x81, 0x51), 1);  // ＿
+  EXPECT_EQ(SjisPairIsWide(0x82, 0xA0), 1);  // あ
+  EXPECT_EQ(SjisPairIsWide(0x81, 0x9C), 0);  // ●
+  EXPECT_EQ(SjisPairIsWide(0x81, 0xA1), 0);  // ■
+}
+
+TEST(Widths, TheOutputForACharacterIsTheSameInEveryLocale) {
+  std::string seen[3];
+  const char* locales[3] = {"C", "C.UTF-8", "POSIX"};
+  for (int k = 0; k < 3; ++k) {
+    setlocale(LC_CTYPE, locales[k]);
+    TerminalOutput t;
+    TerminalOutputInit(&t, Sink, 80, 25, 0);
+    Forget(&t);
+    TerminalOutputText(&t, "ポーン●■兵", 12);
+    seen[k] = Sent(&t);
+  }
+  setlocale(LC_CTYPE, "C.UTF-8");
+  EXPECT_EQ(seen[0], seen[1]);
+  EXPECT_EQ(seen[2], seen[1]);
+  EXPECT_EQ(
+      seen[1],
+      "\xE3\x83\x9D\xE3\x83\xBC\xE3\x83\xB3  \x1b[7G\xE2\x97\x8F\x1b[9G  \x1b[9G\xE2\x96\xA0\x1b["
+      "11G\xE5\x85\xB5");
+}
+
+}  // namespace

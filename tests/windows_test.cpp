@@ -1,0 +1,70 @@
+// What only the Windows build has: its conversion for the console, its
+// binary reading of the data files and its replacement of the saved file.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "data/status.h"
+#include "field/map.h"
+#include "platform/windows/console_text.h"
+#include "support.h"
+
+namespace {
+
+std::wstring Utf16(const std::string& sjis) {
+  wchar_t text[256];
+  int n = ConsoleTextUtf16(sjis.data(), static_cast<int>(sjis.size()), text, 256);
+  return std::wstring(text, static_cast<size_t>(n));
+}
+
+TEST(WindowsConsole, ALineOfFullAndHalfWidthKanaBecomesUtf16) {
+  EXPECT_EQ(Utf16("ポーン ｱｲｳ ●■\n"), L"\u30DD\u30FC\u30F3 \uFF71\uFF72\uFF73 \u25CF\u25A0\n");
+  // A control byte, a lone lead byte and a byte outside the code page show as '?'.
+  EXPECT_EQ(Utf16("a\x1b\x82"), L"a??");
+  EXPECT_EQ(Utf16("\xFF"), L"?");
+}
+
+TEST(WindowsFiles, DataFilesAreReadInBinary) {
+  ScratchDir dir;
+  // CR LF line breaks and a 0x1A byte, which text mode would take for the end.
+  dir.Write("Flame.txt",
+            "Fl\x1A"
+            "ame\r\n7\r\n8\r\n9\r\n");
+  SkillInfo s{};
+  ASSERT_EQ(LoadSkill(s, "Flame.txt"), 1);
+  EXPECT_STREQ(s.name,
+               "Fl\x1A"
+               "ame");
+  EXPECT_EQ(s.spare, 7);
+  EXPECT_EQ(s.power_mul, 8);
+  EXPECT_EQ(s.power_add, 9);
+  // The map's CR LF is one line break, its 0x1A one wall cell.
+  std::string line(53, ' ');
+  line[5] = '\x1A';
+  std::string map;
+  for (int row = 0; row < 19; ++row) map += line + "\r\n";
+  dir.Write("map.txt", map);
+  LoadFieldMap("map.txt");
+  EXPECT_EQ(FieldCell(5, 18), 0x1A);
+  EXPECT_EQ(FieldCell(53, 18), '\n');
+  EXPECT_EQ(FieldCell(4, 18), 0);
+}
+
+TEST(WindowsFiles, TheSaveReplacesTheOldFileAndKeepsItWhenItFails) {
+  ScratchDir dir;
+  hero = HeroStatus{};
+  snprintf(hero.name, sizeof hero.name, "%s", "first");
+  ASSERT_EQ(SaveHeroStatus(), 1);
+  snprintf(hero.name, sizeof hero.name, "%s", "second");
+  ASSERT_EQ(SaveHeroStatus(), 1);  // over a file that exists
+  EXPECT_EQ(dir.Read(kHeroFile).substr(0, 7), "second\n");
+  EXPECT_EQ(dir.Read(kHeroFile).find('\r'), std::string::npos);  // LF, as on every system
+  // A folder where the new file would go: the save fails, the old file stays.
+  MakeFolder("Hero_Status_Info.txt.new");
+  snprintf(hero.name, sizeof hero.name, "%s", "third");
+  EXPECT_EQ(SaveHeroStatus(), 0);
+  EXPECT_NE(save_error, 0);
+  EXPECT_EQ(dir.Read(kHeroFile).substr(0, 7), "second\n");
+}
+
+}  // namespace
