@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The Windows build end to end under wine. Arguments: battle.exe, the POSIX
+# build's battle program, the shipped data folder. WINEPREFIX names a
+# prefix that is made already, with its wineserver running.
+#   - in an empty folder: the four lines in Shift_JIS bytes on a pipe,
+#     status 255 after the real 30 s wait, little CPU;
+#   - a piped battle on the shipped data at a fixed clock: the same output as
+#     the POSIX build's for the same clock, less its escape sequences and the
+#     line breaks it adds where a line reaches the right edge;
+#   - in tmux: the battle screen's texts on their rows, and the battle played
+#     to its end with Enter. (Wine's console counts a full-width character
+#     as one cell, so the columns after one are its own, not the game's.)
+set -u
+exe=$(realpath "$1")
+posix=$(realpath "$2")
+data=$(realpath "$3")
+export WINEDEBUG=-all
+work=$(mktemp -d)
+socket="windows_test_$$"
+trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+fail=0
+
+mkdir "$work/empty" && cd "$work/empty" || exit 1
+start=$(date +%s)
+/usr/bin/time -f '%U %S' -o times.txt wine "$exe" </dev/null >out.txt 2>err.txt
+status=$?
+elapsed=$(($(date +%s) - start))
+printf '%s\n' 'ファイルが存在しないため情報の初期化に失敗しました。' \
+  'ファイルが実行ファイルと同じディレクトリ内にあるか確認してください。' \
+  'ファイルが見つからない場合はもう一度ダウンロードしてください。' \
+  ' 30 秒後に強制終了しますので手動で閉じないでください。' | iconv -f UTF-8 -t CP932 >expected.txt
+[ "$status" = 255 ] || { echo "start-up failure: status $status, expected 255"; fail=1; }
+cmp -s out.txt expected.txt || { echo "start-up failure: the four lines differ"; xxd out.txt | head; fail=1; }
+grep -q "cannot read Hero_Status_Info.txt" err.txt || { echo "start-up failure: stderr:"; cat err.txt; fail=1; }
+if [ "$elapsed" -lt 29 ] || [ "$elapsed" -gt 34 ]; then
+  echo "start-up failure: waited $elapsed s, expected 30"
+  fail=1
+fi
+cpu=$(tail -n 1 times.txt | awk '{ print $1 + $2 }')
+awk -v c="$cpu" 'BEGIN { exit !(c < 0.5) }' || { echo "start-up failure: $cpu s of CPU"; fail=1; }
+echo "start-up failure under wine: ${elapsed} s, ${cpu} s CPU"
+
+mkdir "$work/play" && cp "$data"/* "$work/play"/ && cd "$work/play" || exit 1
+faketime '2026-01-01 12:00:00' wine "$exe" </dev/null >windows.txt
+LANG=C.UTF-8 LC_ALL=C.UTF-8 faketime '2026-01-01 12:00:00' "$posix" </dev/null >posix.txt
+perl -0777 -pe 's/\e\[[0-9;?]*[A-Za-z]//g; s/\r\n//g' posix.txt | iconv -f UTF-8 -t CP932 >posix_plain.txt
+cmp -s windows.txt posix_plain.txt ||
+  { echo "piped battle: the Windows output differs from the POSIX build's"; fail=1; }
+grep -q "$(printf '処理を続けるにはENTER' | iconv -f UTF-8 -t CP932)" windows.txt ||
+  { echo "piped battle: no closing prompt"; fail=1; }
+
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 40 -c "$work/play" \
+  "wine '$exe'; echo \$? > status; sleep 60"
+capture() { tmux -L "$socket" capture-pane -p -S - | sed 's/ *$//'; }
+for _ in $(seq 1 100); do
+  capture | grep -qF "￣￣￣￣￣￣￣￣￣￣" && break
+  sleep 0.1
+done
+row() { capture | sed -n "$(($1 + 1))p"; }
+for expect in "0 Enemy View" "1 たたかう" "4 ぼうぎょ" "7 アイテム" "7 選" "9 ポーン" "10 にげる"; do
+  r=${expect%% *}
+  text=${expect#* }
+  [[ "$(row "$r")" == *"$text"* ]] || { echo "tmux: row $r lacks $text: $(row "$r")"; fail=1; }
+done
+for _ in $(seq 1 200); do
+  [ -f "$work/play/status" ] && break
+  tmux -L "$socket" send-keys Enter
+  sleep 0.05
+done
+[ "$(cat "$work/play/status" 2>/dev/null)" = 0 ] || { echo "tmux: the battle did not end with status 0"; fail=1; }
+capture | grep -qF '処理を続けるにはENTER' || { echo "tmux: no closing prompt"; fail=1; }
+exit $fail
