@@ -119,7 +119,7 @@ void ClosingPrompt() {
 int RunBattleProgram() {
   LoadGameData();
   // The keys read while the request stood do not carry over to the battle.
-  if (!WaitForScreenSize(kBattleColumns, kBattleRows)) ConsoleKeyMode(0);
+  if (!WaitForScreenSize(kBattleNeedColumns, kBattleNeedRows)) ConsoleKeyMode(0);
   DrawBattleScreen();
   FightPawn();
   ClosingPrompt();

@@ -5,8 +5,8 @@
 // nothing waits.
 #pragma once
 
-constexpr int kBattleColumns = 80;  // the battle screen
-constexpr int kBattleRows = 12;
+constexpr int kBattleNeedColumns = 80;  // the battle screen
+constexpr int kBattleNeedRows = 12;
 constexpr int kFieldNeedColumns = 80;  // the field with its key hint
 constexpr int kFieldNeedRows = 20;
 

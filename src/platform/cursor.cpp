@@ -88,16 +88,6 @@ void CursorWrite(CursorModel* m, const unsigned char* p, int count, CursorPieceF
   }
 }
 
-void CursorAdvance(CursorModel* m, int cells, CursorPieceFn fn, void* context) {
-  m->lone_lead_column = -1;
-  for (int k = 0; k < cells; ++k) Advance(m, 1, fn, context);
-}
-
-void CursorLineBreak(CursorModel* m, CursorPieceFn fn, void* context) {
-  m->lone_lead_column = -1;
-  NextRow(m, kPieceLineBreak, fn, context);
-}
-
 void CursorPlace(CursorModel* m, int column, int row) {
   column = Clamp(column, 0, m->width - 1);
   row = Clamp(row, 0, m->rows - 1);

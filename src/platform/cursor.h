@@ -53,11 +53,6 @@ void CursorReset(CursorModel* m, int width, int rows);
 // the cursor leaves it.
 void CursorWrite(CursorModel* m, const unsigned char* bytes, int count, CursorPieceFn fn,
                  void* context);
-// Moves over cells that something other than a write filled (the terminal's
-// echo of typed keys), wrapping and scrolling as a write would.
-void CursorAdvance(CursorModel* m, int cells, CursorPieceFn fn, void* context);
-// A line break that something other than a write made.
-void CursorLineBreak(CursorModel* m, CursorPieceFn fn, void* context);
 void CursorPlace(CursorModel* m, int column, int row);
 // The screen was emptied: home, nothing waiting.
 void CursorHome(CursorModel* m);

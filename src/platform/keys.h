@@ -9,6 +9,5 @@ constexpr int kKeyLeft = 75;
 constexpr int kKeyRight = 77;
 constexpr int kKeyDown = 80;
 
-constexpr int kKeyPrefix = 224;    // before a direction (the code the decoder gives)
-constexpr int kKeyPrefixZero = 0;  // the other prefix the console may give
+constexpr int kKeyPrefix = 224;  // before a direction (the console may also give 0)
 constexpr int kKeyEscape = 27;

@@ -117,7 +117,6 @@ int64_t MemoryNow() { return M.clock_ms / 1000; }
 int MemoryInteractive() { return M.interactive; }
 
 int MemoryRepaintWanted() {
-  ++M.repaint_asks;
   int wanted = M.repaint_pending;
   M.repaint_pending = 0;
   return wanted;
@@ -160,7 +159,6 @@ void ResetMemoryConsole(int rows, int64_t clock_ms) {
   M.key_mode = 0;
   M.interactive = 1;
   M.repaint_pending = 0;
-  M.repaint_asks = 0;
   M.screen_columns = 0;
   M.screen_rows = 0;
 }

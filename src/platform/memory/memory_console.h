@@ -55,7 +55,6 @@ struct MemoryConsole {
   int key_mode;                     // the last key_mode asked for
   int interactive;                  // what interactive answers (1 after a reset)
   int repaint_pending;              // what repaint_wanted answers next, then 0
-  int repaint_asks;                 // repaint_wanted calls
   int screen_columns;               // what screen_size answers (0 after a reset: unknown)
   int screen_rows;                  // likewise
 };
