@@ -21,7 +21,7 @@ endif()
 # literals so that clang can build them for fuzzing.
 set(GAME_READER_SOURCES
   ${GAME_SYSTEM_SOURCES}
-  ${GAME_TOP}/src/common/data_file.cpp
+  ${GAME_TOP}/src/data/data_file.cpp
   ${GAME_TOP}/src/data/status.cpp
   ${GAME_TOP}/src/field/map.cpp
   ${GAME_TOP}/src/screen/writer.cpp
@@ -38,9 +38,11 @@ set(GAME_CORE_SOURCES
   ${GAME_TOP}/src/rules/boosts.cpp
   ${GAME_TOP}/src/field/movement.cpp
   ${GAME_TOP}/src/field/pursuit.cpp
+  ${GAME_TOP}/src/field/round.cpp
   ${GAME_TOP}/src/flow/battle.cpp
-  ${GAME_TOP}/src/flow/explore.cpp
+  ${GAME_TOP}/src/flow/field.cpp
   ${GAME_TOP}/src/flow/size_request.cpp
+  ${GAME_TOP}/src/flow/startup.cpp
 )
 
 # The terminal encoder: pure, but it converts with iconv, which POSIX systems have.

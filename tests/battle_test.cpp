@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/status.h"
+#include "flow/startup.h"
 #include "platform/memory/memory_console.h"
 #include "rules/formulas.h"
 #include "rules/random.h"

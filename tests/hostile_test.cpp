@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "common/data_file.h"
+#include "data/data_file.h"
 #include "data/status.h"
 #include "support.h"
 

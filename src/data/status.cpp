@@ -11,9 +11,9 @@
 
 #include <cstring>
 
-#include "common/data_file.h"
 #include "common/sjis.h"
 #include "common/wrap.h"
+#include "data/data_file.h"
 #include "platform/files.h"
 
 HeroStatus hero;

@@ -62,7 +62,7 @@ extern const char* const kEnemyFiles[kEnemyKinds];
 extern const char* const kSkillFiles[kSkillKinds];
 
 // Each returns 1 when its file (all of its files) could be opened and read,
-// else 0; data_file_failure (common/data_file.h) then says which and why. A
+// else 0; data_file_failure (data/data_file.h) then says which and why. A
 // file that is not a regular one does not open. A file that ends early or
 // holds a non-number where a number belongs still loads: the fields it did
 // not reach keep their values. Only the first 64 KiB of a file are read.

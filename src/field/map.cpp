@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "common/data_file.h"
+#include "data/data_file.h"
 #include "screen/writer.h"
 
 int32_t FieldMap[kFieldRows][kFieldColumns];

@@ -10,30 +10,35 @@
 #include "common/wrap.h"
 #include "field/movement.h"
 #include "platform/console.h"
+#include "platform/keys.h"
 
-unsigned char pursuit_keys_read[256];
-void (*repaint_field)() = nullptr;
-
-void PollTick() {
-  if (repaint_field != nullptr && ConsoleRepaintWanted()) repaint_field();
+int PollTick(RepaintFn repaint) {
+  int met = 0;
+  if (repaint != nullptr && ConsoleRepaintWanted()) met |= repaint();
+  if (met & kPursuitEnded) return met;
   if (ConsoleKeyWaiting()) {
     int code = ConsoleReadKey();
-    if (code >= 0 && code < 256) pursuit_keys_read[code] = 1;
+    if (IsQuitKey(code)) met |= kPursuitQuitKey;
     MoveHero(code);
   }
   ConsoleSleep(10);
+  return met;
 }
 
-void PursuitWait() {
-  for (int tick = 0; tick < 13; ++tick) PollTick();
+int PursuitWait(RepaintFn repaint) {
+  int met = 0;
+  for (int tick = 0; tick < 13 && !(met & kPursuitEnded); ++tick) met |= PollTick(repaint);
+  return met;
 }
 
-void ChaseHero(EnemyStatus& enemy) {
+int ChaseHero(EnemyStatus& enemy, RepaintFn repaint) {
   const int dx = ToSigned16(static_cast<uint32_t>(enemy.map_x - hero.map_x));
   const int dy = ToSigned16(static_cast<uint32_t>(enemy.map_y - hero.map_y));
 
+  int met = 0;
   if (dx != 0) {
-    PursuitWait();
+    met |= PursuitWait(repaint);
+    if (met & kPursuitEnded) return met;
     int moved = dx > 0 ? StepEnemyLeft(enemy) : StepEnemyRight(enemy);
     if (!moved) {
       if (dy > 0) StepEnemyUp(enemy);
@@ -41,12 +46,14 @@ void ChaseHero(EnemyStatus& enemy) {
     }
   }
 
-  if (dy == 0) return;
-  if (!(dx == 0 || (abs(dx) >= 2 && abs(dy) >= abs(dx) / 2))) return;
-  PursuitWait();
+  if (dy == 0) return met;
+  if (!(dx == 0 || (abs(dx) >= 2 && abs(dy) >= abs(dx) / 2))) return met;
+  met |= PursuitWait(repaint);
+  if (met & kPursuitEnded) return met;
   int moved = dy > 0 ? StepEnemyUp(enemy) : StepEnemyDown(enemy);
   if (!moved) {
     if (dx > 0) StepEnemyLeft(enemy);
     if (dx < 0) StepEnemyRight(enemy);
   }
+  return met;
 }

@@ -5,15 +5,21 @@
 
 #include "data/status.h"
 
-void ChaseHero(EnemyStatus& enemy);
-// Every key code that the ticks have read since the flow last cleared it,
-// as a flag by code (0 to 255), for the flow to look at between pursuit moves.
-extern unsigned char pursuit_keys_read[256];
-// Draws the field's whole picture again; set by the field's flow while the
-// field stands, nullptr otherwise.
-extern void (*repaint_field)();
-// One tick: the picture drawn again when it may have been spoiled (a stop, a
-// resize); a waiting key code goes to MoveHero; then 10 ms of sleep.
-void PollTick();
-// 13 ticks.
-void PursuitWait();
+// What the waits of a pursuit met, for the caller to act on, as flags.
+enum PursuitEvent {
+  kPursuitQuitKey = 1,  // q, Q or Escape was read (the move went on to its end)
+  kPursuitEnded = 2,    // the repaint ended the program's pursuit (no step after it)
+};
+
+// Draws the whole picture again after it may have been spoiled (a stop, a
+// resize); kPursuitEnded when the player chose to end instead, else 0.
+typedef int (*RepaintFn)();
+
+// Takes the enemy's move; the flags of what its waits met.
+int ChaseHero(EnemyStatus& enemy, RepaintFn repaint = nullptr);
+// One tick: the picture drawn again when the console says it may have been
+// spoiled; a waiting key code goes to MoveHero; then 10 ms of sleep, unless
+// the repaint ended the pursuit. The flags of what it met.
+int PollTick(RepaintFn repaint = nullptr);
+// 13 ticks, fewer when the pursuit ended; the flags of what they met.
+int PursuitWait(RepaintFn repaint = nullptr);

@@ -1,15 +1,13 @@
 #include "flow/battle.h"
 
 #include <cstdint>
-#include <cstdlib>
 
-#include "common/data_file.h"
 #include "common/wrap.h"
 #include "data/status.h"
 #include "flow/size_request.h"
+#include "flow/startup.h"
 #include "platform/console.h"
 #include "rules/formulas.h"
-#include "rules/random.h"
 #include "screen/command_menu.h"
 #include "screen/enemy_view.h"
 #include "screen/writer.h"
@@ -27,12 +25,7 @@ int HeroTurn() {
   uint32_t before = h.exp;
   AwardExperience(h, pawn);
   WriteFormatted("経験値 %u を獲得しました。\n", static_cast<unsigned>((h.exp - before) & 0xFFFFu));
-  if (h.exp > h.next_exp) {
-    // At level 65535 the level stays; growth then divides by 65535.
-    if (h.level < 65535) ++h.level;
-    GrowStats(h);
-    h.exp = 0;
-    ComputeNextExp(h);
+  if (LevelUpIfDue(h)) {
     WriteFormatted("主人公がレベルアップしました。\n");
     WriteFormatted("レベル : %u", static_cast<unsigned>(h.level));
   }
@@ -55,31 +48,6 @@ int EnemyTurn() {
   return 1;
 }
 
-void ShowStartupFailure() {
-  WriteLine("ファイルが存在しないため情報の初期化に失敗しました。");
-  WriteLine("ファイルが実行ファイルと同じディレクトリ内にあるか確認してください。");
-  WriteLine("ファイルが見つからない場合はもう一度ダウンロードしてください。");
-  WriteLine(" 30 秒後に強制終了しますので手動で閉じないでください。");
-  // Until the whole-second clock has moved on by 30: sleep through all but
-  // the last second, then in short steps so that the end comes soon after the
-  // clock turns. The seconds left are counted in unsigned arithmetic, exact
-  // while the clock is before the end, and one sleep never passes 29 s, so no
-  // step of the clock, back or forth, makes a sleep negative or overflow.
-  const int64_t start = ConsoleNowSeconds();
-  const int64_t end = start <= INT64_MAX - 30 ? start + 30 : INT64_MAX;
-  for (int64_t now = start; now < end; now = ConsoleNowSeconds()) {
-    uint64_t left = static_cast<uint64_t>(end) - static_cast<uint64_t>(now);
-    uint64_t whole = left - 1 < 29 ? left - 1 : 29;
-    ConsoleSleep(whole > 0 ? static_cast<int>(whole * 1000) : 50);
-  }
-}
-
-void StartupFailure() {
-  ReportDataFileFailure();
-  ShowStartupFailure();
-  exit(-1);
-}
-
 void DrawBattleScreen() {
   ConsoleBeginScreen();
   SlideInCommandBoxes();
@@ -88,14 +56,6 @@ void DrawBattleScreen() {
   DrawEnemyGroup(enemies[kPawn], enemies[kPawn].group_size);
   ShowTargetSelection();
   SlideInNameBanner();
-}
-
-void LoadGameData() {
-  if (!LoadHeroStatus()) StartupFailure();
-  if (!LoadAllEnemies()) StartupFailure();
-  if (!LoadAllSkills()) StartupFailure();
-  current_hp = hero.hp_max;
-  SeedRandom(static_cast<uint32_t>(static_cast<uint64_t>(ConsoleNowSeconds()) & 0xFFFFFFFFu));
 }
 
 int FightPawn() {
@@ -118,8 +78,10 @@ void ClosingPrompt() {
 
 int RunBattleProgram() {
   LoadGameData();
+  int size = WaitForScreenSize(kBattleNeedColumns, kBattleNeedRows);
+  if (size == kScreenSizeQuit) return 0;
   // The keys read while the request stood do not carry over to the battle.
-  if (!WaitForScreenSize(kBattleNeedColumns, kBattleNeedRows)) ConsoleKeyMode(0);
+  if (size == kScreenSizeWaited) ConsoleKeyMode(0);
   DrawBattleScreen();
   FightPawn();
   ClosingPrompt();

@@ -1,7 +1,6 @@
 #include "flow/size_request.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "common/sjis.h"
 #include "platform/console.h"
@@ -30,16 +29,16 @@ void ShowRequest(int columns, int rows, int need_columns, int need_rows) {
 int WaitForScreenSize(int need_columns, int need_rows) {
   int columns, rows;
   ConsoleScreenSize(&columns, &rows);
-  if (LargeEnough(columns, rows, need_columns, need_rows)) return 1;
+  if (LargeEnough(columns, rows, need_columns, need_rows)) return kScreenSizeFits;
   ConsoleKeyMode(1);
   ShowRequest(columns, rows, need_columns, need_rows);
   for (;;) {
     ConsoleSleep(50);
     while (ConsoleKeyWaiting()) {
       int code = ConsoleReadKey();
-      if (code == 'q' || code == 'Q' || code == kKeyEscape) {
+      if (IsQuitKey(code)) {
         ConsoleBeginScreen();
-        exit(0);
+        return kScreenSizeQuit;
       }
     }
     if (!ConsoleRepaintWanted()) continue;
@@ -48,5 +47,5 @@ int WaitForScreenSize(int need_columns, int need_rows) {
     ShowRequest(columns, rows, need_columns, need_rows);
   }
   ConsoleBeginScreen();
-  return 0;
+  return kScreenSizeWaited;
 }

@@ -1,8 +1,7 @@
 // The size a picture needs. When the screen is known to be smaller, a short
 // request stands centred on it, in its own size, until the player makes it
-// large enough or presses q (the program then ends with status 0, nothing
-// saved). On output that is not a terminal the size is not known, and
-// nothing waits.
+// large enough or presses q or Escape. On output that is not a terminal the
+// size is not known, and nothing waits.
 #pragma once
 
 constexpr int kBattleNeedColumns = 80;  // the battle screen
@@ -10,6 +9,11 @@ constexpr int kBattleNeedRows = 12;
 constexpr int kFieldNeedColumns = 80;  // the field with its key hint
 constexpr int kFieldNeedRows = 20;
 
-// 1 when the screen is large enough, at once or after a wait (which leaves
-// the screen blank); 0 when it waited, so that a picture must be drawn anew.
-int WaitForScreenSize(int columns, int rows);
+enum ScreenSizeResult {
+  kScreenSizeQuit = -1,   // q or Escape: the screen is blank, the program ends (status 0)
+  kScreenSizeWaited = 0,  // it waited until the screen was large enough: the screen is blank
+  kScreenSizeFits = 1,    // large enough at once: nothing was drawn
+};
+
+// Waits, when it must, for a screen of need_columns by need_rows.
+int WaitForScreenSize(int need_columns, int need_rows);

@@ -13,10 +13,32 @@ const ConsoleBackend& Backend() {
   }
   return *active_backend;
 }
+
+// A member a back end left out.
+[[noreturn]] void Missing(const char* member) {
+  fprintf(stderr, "the console back end has no %s\n", member);
+  abort();
+}
 }  // namespace
 
-void UseConsoleBackend(const ConsoleBackend* backend) { active_backend = backend; }
-const ConsoleBackend* CurrentConsoleBackend() { return &Backend(); }
+void UseConsoleBackend(const ConsoleBackend* backend) {
+  if (backend != nullptr) {
+    const ConsoleBackend& b = *backend;
+    if (b.write_bytes == nullptr) Missing("write_bytes");
+    if (b.place_cursor == nullptr) Missing("place_cursor");
+    if (b.begin_screen == nullptr) Missing("begin_screen");
+    if (b.sleep_ms == nullptr) Missing("sleep_ms");
+    if (b.read_char == nullptr) Missing("read_char");
+    if (b.key_mode == nullptr) Missing("key_mode");
+    if (b.key_waiting == nullptr) Missing("key_waiting");
+    if (b.read_key == nullptr) Missing("read_key");
+    if (b.now_seconds == nullptr) Missing("now_seconds");
+    if (b.interactive == nullptr) Missing("interactive");
+    if (b.repaint_wanted == nullptr) Missing("repaint_wanted");
+    if (b.screen_size == nullptr) Missing("screen_size");
+  }
+  active_backend = backend;
+}
 
 void ConsoleWrite(const char* bytes, int count) {
   if (count > 0) Backend().write_bytes(bytes, count);
@@ -29,17 +51,10 @@ void ConsoleKeyMode(int on) { Backend().key_mode(on); }
 int ConsoleKeyWaiting() { return Backend().key_waiting(); }
 int ConsoleReadKey() { return Backend().read_key(); }
 int64_t ConsoleNowSeconds() { return Backend().now_seconds(); }
-int ConsoleInteractive() {
-  const ConsoleBackend& b = Backend();
-  return b.interactive != nullptr ? b.interactive() : 1;
-}
-int ConsoleRepaintWanted() {
-  const ConsoleBackend& b = Backend();
-  return b.repaint_wanted != nullptr ? b.repaint_wanted() : 0;
-}
+int ConsoleInteractive() { return Backend().interactive(); }
+int ConsoleRepaintWanted() { return Backend().repaint_wanted(); }
 void ConsoleScreenSize(int* columns, int* rows) {
-  const ConsoleBackend& b = Backend();
   *columns = 0;
   *rows = 0;
-  if (b.screen_size != nullptr) b.screen_size(columns, rows);
+  Backend().screen_size(columns, rows);
 }

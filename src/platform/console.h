@@ -9,26 +9,24 @@
 
 struct ConsoleBackend {
   void (*write_bytes)(const char* bytes,
-                      int count);             // Shift_JIS bytes, shown at the cursor at once
-  void (*place_cursor)(int column, int row);  // 0-based; never called with a negative value
-  void (*begin_screen)();                     // empty the screen and home the cursor
-  void (*sleep_ms)(int ms);                   // pause for at least ms milliseconds
-  int (*read_char)();                         // line-buffered input: one byte, or -1 at its end
-  void (*key_mode)(int on);                   // 1: keys unbuffered and unechoed; 0: as before
-  int (*key_waiting)();                       // 1 when a key code can be read without waiting
-  int (*read_key)();                          // one key code, no echo; waits for one
-  int64_t (*now_seconds)();                   // calendar time in whole seconds
-  // The members below may be left out (nullptr) by a back end that has no
-  // use for them; the wrappers then answer as noted.
-  int (*interactive)();     // 1 when a player's keyboard and screen are there (absent: 1)
-  int (*repaint_wanted)();  // 1, once, after the picture may have been spoiled (absent: 0)
+                      int count);                // Shift_JIS bytes, shown at the cursor at once
+  void (*place_cursor)(int column, int row);     // 0-based; never called with a negative value
+  void (*begin_screen)();                        // empty the screen and home the cursor
+  void (*sleep_ms)(int ms);                      // pause for at least ms milliseconds
+  int (*read_char)();                            // line-buffered input: one byte, or -1 at its end
+  void (*key_mode)(int on);                      // 1: keys unbuffered and unechoed; 0: as before
+  int (*key_waiting)();                          // 1 when a key code can be read without waiting
+  int (*read_key)();                             // one key code, no echo; waits for one
+  int64_t (*now_seconds)();                      // calendar time in whole seconds
+  int (*interactive)();                          // 1 when a player's keyboard and screen are there
+  int (*repaint_wanted)();                       // 1, once, after the picture may have been spoiled
   void (*screen_size)(int* columns, int* rows);  // the screen's size; 0 and 0 when unknown
 };
 
-// Installs the back end in use. There is no default: a call through the seam
-// before a back end is installed ends the process with a message.
+// Installs the back end in use; every member must be set. There is no
+// default: a call through the seam before a back end is installed, or to a
+// member left out, ends the process with a message.
 void UseConsoleBackend(const ConsoleBackend* backend);
-const ConsoleBackend* CurrentConsoleBackend();
 
 void ConsoleWrite(const char* bytes, int count);
 void ConsolePlaceCursor(int column, int row);

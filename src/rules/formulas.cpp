@@ -110,3 +110,12 @@ void ComputeNextExp(HeroStatus& h) {
   }
   h.next_exp = a;
 }
+
+int LevelUpIfDue(HeroStatus& h) {
+  if (h.exp <= h.next_exp) return 0;
+  if (h.level < 65535) ++h.level;
+  GrowStats(h);
+  h.exp = 0;
+  ComputeNextExp(h);
+  return 1;
+}

@@ -19,3 +19,9 @@ uint16_t EnemyAttackDamage(const HeroStatus& hero, const EnemyStatus& attacker,
 void AwardExperience(HeroStatus& hero, const EnemyStatus& enemy);
 void GrowStats(HeroStatus& hero);
 void ComputeNextExp(HeroStatus& hero);
+// The level-up that a victory may bring: when exp exceeds next_exp (as
+// unsigned 32-bit numbers), one level more (none at 65535, where growth then
+// divides by 65535), the stats grown, exp cleared (what lay beyond next_exp
+// is dropped) and the next threshold set; 1 then, else 0. One level at the
+// most, however far exp is beyond the threshold.
+int LevelUpIfDue(HeroStatus& hero);

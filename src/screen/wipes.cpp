@@ -1,28 +1,29 @@
 #include "screen/wipes.h"
 
+#include "field/map.h"
 #include "platform/console.h"
 #include "screen/writer.h"
 
 namespace {
 
-constexpr double kRows = 19;
-constexpr double kWidth = 54;
-constexpr double kSquareWidth = 2;
+// The wipes cover the field's area, a square of two columns at a time.
+constexpr int kSquareWidth = 2;
 constexpr int kPauseMs = 30;
-constexpr int kRightStart = 52;  // width - square width
+constexpr int kRightStart = kFieldColumns - kSquareWidth;
+constexpr int kLastRow = kFieldRows - 1;
 
 void Wipe(const char* square, bool filling) {
-  for (int i = 0; i < 19; ++i) {
-    int count = WipeCount(filling ? i + 1 : 19 - i);
+  for (int i = 0; i < kFieldRows; ++i) {
+    int count = WipeCount(filling ? i + 1 : kFieldRows - i);
     PlaceCursor(0, i);
     for (int k = 0; k < count; ++k) WriteFormatted("%s", square);
     // From the right end leftwards; the move past column 0 is rejected.
     int column = kRightStart;
-    PlaceCursor(column, 18 - i);
+    PlaceCursor(column, kLastRow - i);
     for (int k = 0; k < count; ++k) {
       WriteFormatted("%s", square);
-      column -= 2;
-      PlaceCursor(column, 18 - i);
+      column -= kSquareWidth;
+      PlaceCursor(column, kLastRow - i);
     }
     ConsoleSleep(kPauseMs);
   }
@@ -31,7 +32,7 @@ void Wipe(const char* square, bool filling) {
 }  // namespace
 
 int WipeCount(int n) {
-  const double ratio = kRows / (kWidth / kSquareWidth);
+  const double ratio = static_cast<double>(kFieldRows) / (kFieldColumns / kSquareWidth);
   return static_cast<int>(n / ratio);
 }
 

@@ -3,8 +3,10 @@
 // back end sends what came between two pauses in one go.
 #pragma once
 
-// Places the cursor at a 0-based column and row. A negative column or row is
-// rejected: the cursor stays where it was and the result is 0; otherwise 1.
+// Places the cursor at a 0-based column and row. A column or row outside
+// 0..32767 (the signed 16-bit halves the console takes them in; a negative
+// one, say) is rejected: the cursor stays where it was and the result is 0;
+// otherwise 1.
 int PlaceCursor(int column, int row);
 
 // Writes the formatted text with no line break added.

@@ -196,6 +196,18 @@ void ConsoleSize(int* columns, int* rows) {
   *rows = info.srWindow.Bottom - info.srWindow.Top + 1;
 }
 
+// The console sends no signal when its window changes size: the size is
+// read on each call and a change since the last one asks for a repaint.
+int seen_columns = -1, seen_rows = -1;  // the window's size at the last call
+int ConsoleRepaint() {
+  int columns = 0, rows = 0;
+  ConsoleSize(&columns, &rows);
+  bool changed = seen_columns >= 0 && (columns != seen_columns || rows != seen_rows);
+  seen_columns = columns;
+  seen_rows = rows;
+  return changed ? 1 : 0;
+}
+
 }  // namespace
 
 int ConsoleTextUtf16(const char* bytes, int count, wchar_t* text, int capacity) {
@@ -213,7 +225,7 @@ namespace {
 
 const ConsoleBackend windows_backend = {
     ConsoleWriteBytes, ConsolePlace, ConsoleBegin, ConsolePause,  ConsoleLineChar, ConsoleKeys,
-    ConsoleKeyReady,   ConsoleKey,   ConsoleClock, ConsolePlayer, nullptr,         ConsoleSize};
+    ConsoleKeyReady,   ConsoleKey,   ConsoleClock, ConsolePlayer, ConsoleRepaint,  ConsoleSize};
 
 }  // namespace
 

@@ -1,4 +1,4 @@
-#include "common/data_file.h"
+#include "data/data_file.h"
 
 #include <errno.h>
 #include <string.h>

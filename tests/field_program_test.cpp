@@ -1,6 +1,6 @@
-#include "flow/explore.h"
-
 #include <gtest/gtest.h>
+
+#include "flow/field.h"
 #ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -11,6 +11,8 @@
 
 #include "data/status.h"
 #include "field/map.h"
+#include "field/round.h"
+#include "flow/size_request.h"
 #include "platform/keys.h"
 #include "platform/memory/memory_console.h"
 #include "support.h"
@@ -24,7 +26,7 @@ const char kWeakHero[] =  // 1 hp and slower than the Pawn
     "勇者\n\n1\n10\n1\n5\n1\n1\n\n66\n0\n1\n0\n\n0\n0\n0\n\n0\n0\n0\n0\n0\n\n0\n0\n0\n0\n0\n0\n4\n"
     "2";
 
-class ExploreTest : public ::testing::Test {
+class FieldProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir.CopyGameData();
@@ -33,17 +35,17 @@ class ExploreTest : public ::testing::Test {
   ScratchDir dir;
 };
 
-TEST_F(ExploreTest, EachRoundIsOnePursuitMoveUntilThePawnStandsOnTheHero) {
+TEST_F(FieldProgramTest, EachRoundIsOnePursuitMoveUntilThePawnStandsOnTheHero) {
   ASSERT_EQ(LoadHeroStatus(), 1);
   ASSERT_EQ(LoadAllEnemies(), 1);
   LoadFieldMap(kFieldMapFile);
   int rounds = 0;
   while (!EnemyMeetsHero(enemies[kPawn]) && rounds < 200) {
     int sleeps_before = memory_console.sleeps;
-    int met = FieldRound();
+    int met = FieldRound() & kRoundMet;
     int waits = (memory_console.sleeps - sleeps_before) / 13;
     EXPECT_TRUE(waits == 1 || waits == 2) << "round " << rounds;
-    EXPECT_EQ(met, EnemyMeetsHero(enemies[kPawn]));
+    EXPECT_EQ(met != 0, EnemyMeetsHero(enemies[kPawn]) != 0);
     ++rounds;
   }
   EXPECT_TRUE(EnemyMeetsHero(enemies[kPawn]));
@@ -52,11 +54,11 @@ TEST_F(ExploreTest, EachRoundIsOnePursuitMoveUntilThePawnStandsOnTheHero) {
   EXPECT_EQ(hero.map_y, 2);
   // On the hero already: a round waits for nothing and reports the meeting.
   int sleeps_before = memory_console.sleeps;
-  EXPECT_EQ(FieldRound(), 1);
+  EXPECT_EQ(FieldRound(), kRoundMet);
   EXPECT_EQ(memory_console.sleeps, sleeps_before);
 }
 
-TEST_F(ExploreTest, QuitEndsTheFieldWithoutSaving) {
+TEST_F(FieldProgramTest, QuitEndsTheFieldWithoutSaving) {
   std::string before = dir.Read(kHeroFile);
   MemoryFeedKey(kKeyPrefix, 1000100);  // during the wipes: dropped, the hero stays
   MemoryFeedKey(kKeyDown, 1000100);
@@ -72,7 +74,7 @@ TEST_F(ExploreTest, QuitEndsTheFieldWithoutSaving) {
   EXPECT_EQ(ScreenText().find("Enemy View"), std::string::npos);
 }
 
-TEST_F(ExploreTest, AVictorySavesTheLevelAndADefeatSavesNothing) {
+TEST_F(FieldProgramTest, AVictorySavesTheLevelAndADefeatSavesNothing) {
   dir.Write(kHeroFile, kStrongHero);
   EXPECT_EQ(RunFieldProgram(), 0);
   EXPECT_NE(ScreenText().find("Enemy View"), std::string::npos);
@@ -93,7 +95,7 @@ TEST_F(ExploreTest, AVictorySavesTheLevelAndADefeatSavesNothing) {
 }
 
 #ifndef _WIN32  // a file size limit, in a child process
-TEST_F(ExploreTest, AVictoryThatCannotBeSavedSaysSoAndEndsWithItsStatus) {
+TEST_F(FieldProgramTest, AVictoryThatCannotBeSavedSaysSoAndEndsWithItsStatus) {
   dir.Write(kHeroFile, kStrongHero);
   pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -114,7 +116,7 @@ TEST_F(ExploreTest, AVictoryThatCannotBeSavedSaysSoAndEndsWithItsStatus) {
 }
 #endif
 
-TEST_F(ExploreTest, WithoutATerminalTheFieldEndsAtOnceTouchingNothing) {
+TEST_F(FieldProgramTest, WithoutATerminalTheFieldEndsAtOnceTouchingNothing) {
   memory_console.interactive = 0;
   dir.Write(kHeroFile, kStrongHero);
   ::testing::internal::CaptureStderr();
@@ -126,7 +128,7 @@ TEST_F(ExploreTest, WithoutATerminalTheFieldEndsAtOnceTouchingNothing) {
   EXPECT_EQ(dir.Read(kHeroFile), kStrongHero);
 }
 
-TEST_F(ExploreTest, ASpoiledPictureIsDrawnAgainWholeAtTheNextTick) {
+TEST_F(FieldProgramTest, ASpoiledPictureIsDrawnAgainWholeAtTheNextTick) {
   MemoryFeedKey('q', 1002000);
   memory_console.repaint_pending = 1;  // as after a stop or a resize
   EXPECT_EQ(RunFieldProgram(), 0);
@@ -138,43 +140,83 @@ TEST_F(ExploreTest, ASpoiledPictureIsDrawnAgainWholeAtTheNextTick) {
   EXPECT_EQ(TextAt(enemies[kPawn].map_x, enemies[kPawn].map_y, 2), enemies[kPawn].glyph);
 }
 
-#ifndef _WIN32  // in a child process
-// The request's row as it stood when a key was read, for the child below.
+// The request's row as it stood when a key was read.
 std::string request_row;
 int SnapshotThenReadKey() {
   request_row = RowText(7);
   return MemoryBackend().read_key();
 }
 
-TEST_F(ExploreTest, AScreenTooSmallAsksToBeMadeLargerAndQEndsTheProgram) {
+TEST_F(FieldProgramTest, AScreenTooSmallAsksToBeMadeLargerAndQEndsTheProgram) {
   const std::string before = dir.Read(kHeroFile);
-  ::testing::internal::CaptureStderr();
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    static ConsoleBackend snapshotting = MemoryBackend();
-    snapshotting.read_key = SnapshotThenReadKey;
-    UseConsoleBackend(&snapshotting);
-    memory_console.screen_columns = 60;
-    memory_console.screen_rows = 15;
-    MemoryFeedKey('q', 1000500);
-    atexit([] {
-      fprintf(stderr, "%s|%d|%d", request_row.c_str(), memory_console.slept_ms >= 500,
-              memory_console.screens_begun);
-    });
-    RunFieldProgram();
-    _exit(3);
-  }
-  int status;
-  waitpid(child, &status, 0);
-  std::string said = ::testing::internal::GetCapturedStderr();
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  static ConsoleBackend snapshotting;
+  snapshotting = MemoryBackend();
+  snapshotting.read_key = SnapshotThenReadKey;
+  UseConsoleBackend(&snapshotting);
+  memory_console.screen_columns = 60;
+  memory_console.screen_rows = 15;
+  MemoryFeedKey('q', 1000500);
+  request_row.clear();
+  EXPECT_EQ(RunFieldProgram(), 0);
   // Centred in 60 x 15: 39 columns from column 10, on row 7; it slept until
   // q came; the screen was cleared for it and again on the way out.
-  EXPECT_EQ(said, "          画面を 80x20 以上に（今 60x15）q で終了|1|2");
+  EXPECT_EQ(request_row, "          画面を 80x20 以上に（今 60x15）q で終了");
+  EXPECT_GE(memory_console.slept_ms, 500);
+  EXPECT_EQ(memory_console.screens_begun, 2);
+  EXPECT_TRUE(ScreenBlank());
   EXPECT_EQ(dir.Read(kHeroFile), before);
 }
-#endif
+
+TEST(SizeRequest, AsksOnlyWhenTheScreenIsSmallerThanThePictureNeeds) {
+  struct Case {
+    int need_columns, need_rows, columns, rows;
+    int result;  // with q pressed while a request stands
+  } cases[] = {
+      {kFieldNeedColumns, kFieldNeedRows, 80, 20, kScreenSizeFits},
+      {kFieldNeedColumns, kFieldNeedRows, 80, 19, kScreenSizeQuit},
+      {kFieldNeedColumns, kFieldNeedRows, 79, 20, kScreenSizeQuit},
+      {kBattleNeedColumns, kBattleNeedRows, 80, 12, kScreenSizeFits},
+      {kBattleNeedColumns, kBattleNeedRows, 80, 11, kScreenSizeQuit},
+      {kBattleNeedColumns, kBattleNeedRows, 0, 0, kScreenSizeFits},  // a file or a pipe
+  };
+  for (const Case& c : cases) {
+    UseMemoryConsole(25, 0);
+    memory_console.screen_columns = c.columns;
+    memory_console.screen_rows = c.rows;
+    MemoryFeedKey('q', 200);
+    EXPECT_EQ(WaitForScreenSize(c.need_columns, c.need_rows), c.result)
+        << c.columns << "x" << c.rows << " for " << c.need_columns << "x" << c.need_rows;
+    EXPECT_EQ(memory_console.screens_begun, c.result == kScreenSizeFits ? 0 : 2);
+  }
+}
+
+// A window made too small while the field stands, then q at the request.
+int repaints_asked = 0;
+int ShrinkOnFirstRepaint() {
+  if (++repaints_asked != 1) return 0;
+  memory_console.screen_columns = 70;
+  memory_console.screen_rows = 15;
+  return 1;
+}
+
+TEST_F(FieldProgramTest, QAtARequestDuringThePursuitEndsTheFieldAtOnce) {
+  const std::string before = dir.Read(kHeroFile);
+  static ConsoleBackend shrinking;
+  shrinking = MemoryBackend();
+  shrinking.repaint_wanted = ShrinkOnFirstRepaint;
+  UseConsoleBackend(&shrinking);
+  repaints_asked = 0;
+  MemoryFeedKey('q', 1003000);
+  EXPECT_EQ(RunFieldProgram(), 0);
+  // The request stood from the first tick; the Pawn took no step after it.
+  EnemyStatus pawn_file{};
+  ASSERT_EQ(LoadEnemyStatus(pawn_file, kEnemyFiles[kPawn]), 1);
+  EXPECT_EQ(enemies[kPawn].map_x, pawn_file.map_x);
+  EXPECT_EQ(enemies[kPawn].map_y, pawn_file.map_y);
+  EXPECT_TRUE(ScreenBlank());
+  EXPECT_EQ(memory_console.screens_begun, 3);  // the start, the request, the way out
+  EXPECT_EQ(memory_console.reads, 0);
+  EXPECT_EQ(dir.Read(kHeroFile), before);
+}
 
 }  // namespace
