@@ -7,6 +7,7 @@ set(GAME_PLATFORM_SOURCES
   ${GAME_TOP}/src/platform/console.cpp
   ${GAME_TOP}/src/platform/cursor.cpp
   ${GAME_TOP}/src/platform/key_decoder.cpp
+  ${GAME_TOP}/src/platform/pacing.cpp
   ${GAME_TOP}/src/platform/widths.cpp
 )
 
@@ -45,8 +46,18 @@ set(GAME_CORE_SOURCES
   ${GAME_TOP}/src/flow/startup.cpp
 )
 
-# The terminal encoder: pure, but it converts with iconv, which POSIX systems have.
-set(GAME_ENCODER_SOURCES ${GAME_TOP}/src/platform/encoder.cpp)
-set(GAME_POSIX_CONSOLE_SOURCES ${GAME_TOP}/src/platform/posix/terminal.cpp)
+# The terminal encoder and the line editor: pure, but they convert with
+# iconv, which POSIX systems have.
+set(GAME_ENCODER_SOURCES
+  ${GAME_TOP}/src/platform/encoder.cpp
+  ${GAME_TOP}/src/platform/line_editor.cpp
+)
+# The POSIX terminal back end, by room.
+set(GAME_POSIX_CONSOLE_SOURCES
+  ${GAME_TOP}/src/platform/posix/modes.cpp
+  ${GAME_TOP}/src/platform/posix/pacing.cpp
+  ${GAME_TOP}/src/platform/posix/keys.cpp
+  ${GAME_TOP}/src/platform/posix/terminal.cpp
+)
 set(GAME_WINDOWS_CONSOLE_SOURCES ${GAME_TOP}/src/platform/windows/console.cpp)
 set(GAME_MEMORY_CONSOLE_SOURCES ${GAME_TOP}/src/platform/memory/memory_console.cpp)
