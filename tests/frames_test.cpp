@@ -6,7 +6,6 @@
 // frame must hold the very bytes it held when every placement was sent whole,
 // less placements.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <clocale>
 #include <string>
@@ -20,111 +19,11 @@
 #include "platform/memory/memory_console.h"
 #include "screen/wipes.h"
 #include "support.h"
+#include "terminal_renderer.h"
 
 namespace {
 
 constexpr int kRows = 25;
-
-// A terminal of 80 x kRows as far as the encoder's bytes go: absolute and
-// column placements, erasing cells, clearing, the cursor's modes (ignored),
-// a line feed that also returns (as the terminal's output processing makes
-// it) and a wrap pending after the last column. Every character of the code
-// page that is two bytes there takes two cells (a terminal set to show
-// ambiguous-width characters wide).
-struct Renderer {
-  std::vector<std::string> cells = std::vector<std::string>(kRows * 80, " ");  // "" continues
-  int x = 0, y = 0;
-  bool pending_wrap = false;
-  iconv_t to_sjis = iconv_open("CP932", "UTF-8");
-  ~Renderer() { iconv_close(to_sjis); }
-
-  std::string& At(int column, int row) { return cells[static_cast<size_t>(row * 80 + column)]; }
-  void LineFeed() {
-    if (y + 1 < kRows) {
-      ++y;
-      return;
-    }
-    cells.erase(cells.begin(), cells.begin() + 80);
-    cells.insert(cells.end(), 80, " ");
-  }
-  void Put(const std::string& sjis) {
-    int width = static_cast<int>(sjis.size());
-    if (pending_wrap || x + width > 80) {
-      x = 0;
-      LineFeed();
-      pending_wrap = false;
-    }
-    if (At(x, y).empty() && x > 0) At(x - 1, y) = " ";  // half of a wide one overwritten
-    if (x + width < 80 && At(x + width, y).empty()) At(x + width, y) = " ";
-    At(x, y) = sjis;
-    if (width == 2) At(x + 1, y) = "";
-    x += width;
-    if (x >= 80) {
-      x = 79;
-      pending_wrap = true;
-    }
-  }
-  void Feed(const std::string& bytes) {
-    for (size_t i = 0; i < bytes.size();) {
-      unsigned char b = static_cast<unsigned char>(bytes[i]);
-      if (b == 0x1B) {
-        size_t j = i + 2;
-        while (j < bytes.size() && (bytes[j] < 0x40 || bytes[j] > 0x7E)) ++j;
-        Control(bytes.substr(i + 2, j - i - 2), bytes[j]);
-        i = j + 1;
-      } else if (b == '\r') {
-        x = 0;
-        pending_wrap = false;
-        ++i;
-      } else if (b == '\n') {
-        x = 0;
-        pending_wrap = false;
-        LineFeed();
-        ++i;
-      } else {
-        size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-        std::string utf8 = bytes.substr(i, n);
-        char out[4];
-        char* src = &utf8[0];
-        char* dst = out;
-        size_t src_left = n, dst_left = sizeof out;
-        iconv(to_sjis, &src, &src_left, &dst, &dst_left);
-        Put(std::string(out, static_cast<size_t>(dst - out)));
-        i += n;
-      }
-    }
-  }
-  void Control(const std::string& params, char final_byte) {
-    if (!params.empty() && params[0] == '?') return;  // the cursor shown or hidden
-    int a = 0, b = 0;
-    bool second = false;
-    for (char c : params) {
-      if (c == ';')
-        second = true;
-      else if (second)
-        b = b * 10 + (c - '0');
-      else
-        a = a * 10 + (c - '0');
-    }
-    pending_wrap = false;
-    if (final_byte == 'H') {
-      y = std::min(std::max(a, 1), kRows) - 1;
-      x = std::min(std::max(b, 1), 80) - 1;
-    } else if (final_byte == 'G') {
-      x = std::min(std::max(a, 1), 80) - 1;
-    } else if (final_byte == 'X') {
-      for (int k = 0; k < std::max(a, 1) && x + k < 80; ++k) At(x + k, y) = " ";
-    } else if (final_byte == 'J') {
-      for (std::string& cell : cells) cell = " ";
-    }
-  }
-  std::string Row(int row) {
-    std::string text;
-    for (int c = 0; c < 80; ++c) text += At(c, row);
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-  }
-};
 
 // Drawing on both; a pause ends a frame.
 TerminalOutput encoder;
@@ -133,7 +32,7 @@ std::vector<std::string> frames, whole_frames;
 std::string frame, whole_frame;
 int writes_in_frame = 0;
 int extra_writes = 0;  // writes beyond one a frame that the buffer's size did not call for
-Renderer* renderer = nullptr;
+TerminalRenderer* renderer = nullptr;
 int mismatches = 0;
 
 void Sink(const char* bytes, int count) {
@@ -172,10 +71,9 @@ void Pause(int ms) {
   renderer->Feed(frame);
   frame.clear();
   whole_frame.clear();
-  for (int r = 0; r < kRows; ++r)
-    if (renderer->Row(r) != RowText(r) && ++mismatches <= 3)
-      ADD_FAILURE() << "at pause " << frames.size() << ", row " << r << ":\n  sent  "
-                    << renderer->Row(r) << "\n  drawn " << RowText(r);
+  std::string difference = CompareWithMemoryConsole(*renderer);
+  if (!difference.empty() && ++mismatches <= 3)
+    ADD_FAILURE() << "at pause " << frames.size() << ", " << difference;
 }
 
 // Leaves out every placement (absolute or a column move).
@@ -232,7 +130,7 @@ class FramesTest : public ::testing::Test {
     RecordProperty("bytes", std::to_string(sent) + " of " + std::to_string(sent_whole));
   }
   ConsoleBackend backend;
-  Renderer picture;
+  TerminalRenderer picture{80, kRows};
   ScratchDir dir;
 };
 

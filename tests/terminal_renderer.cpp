@@ -1,0 +1,183 @@
+#include "terminal_renderer.h"
+
+#include <algorithm>
+
+#include "common/sjis.h"
+#include "platform/memory/memory_console.h"
+
+TerminalRenderer::TerminalRenderer(int columns, int screen_rows)
+    : width(columns),
+      rows(screen_rows),
+      cells(static_cast<size_t>(columns * screen_rows), " "),
+      to_sjis(iconv_open("CP932", "UTF-8")) {}
+
+TerminalRenderer::~TerminalRenderer() { iconv_close(to_sjis); }
+
+std::string& TerminalRenderer::At(int column, int row) {
+  return cells[static_cast<size_t>(row * width + column)];
+}
+
+void TerminalRenderer::LineFeed() {
+  if (y + 1 < rows) {
+    ++y;
+    return;
+  }
+  cells.erase(cells.begin(), cells.begin() + width);
+  cells.insert(cells.end(), static_cast<size_t>(width), " ");
+}
+
+void TerminalRenderer::Put(const std::string& sjis) {
+  int w = static_cast<int>(sjis.size());
+  if (pending_wrap || x + w > width) {
+    x = 0;
+    LineFeed();
+    pending_wrap = false;
+  }
+  if (At(x, y).empty() && x > 0) At(x - 1, y) = " ";  // half of a wide one overwritten
+  if (x + w < width && At(x + w, y).empty()) At(x + w, y) = " ";
+  At(x, y) = sjis;
+  if (w == 2) At(x + 1, y) = "";
+  x += w;
+  if (x >= width) {
+    x = width - 1;
+    pending_wrap = true;
+  }
+}
+
+void TerminalRenderer::Feed(const std::string& bytes) {
+  for (size_t i = 0; i < bytes.size();) {
+    unsigned char b = static_cast<unsigned char>(bytes[i]);
+    if (b == 0x1B) {
+      size_t j = i + 2;
+      while (j < bytes.size() && (bytes[j] < 0x40 || bytes[j] > 0x7E)) ++j;
+      if (j >= bytes.size()) return;  // cut off: nothing a terminal would show
+      Control(bytes.substr(i + 2, j - i - 2), bytes[j]);
+      i = j + 1;
+    } else if (b == '\r') {
+      x = 0;
+      pending_wrap = false;
+      ++i;
+    } else if (b == '\n') {
+      x = 0;
+      pending_wrap = false;
+      LineFeed();
+      ++i;
+    } else {
+      size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+      std::string utf8 = bytes.substr(i, n);
+      char out[4];
+      char* src = &utf8[0];
+      char* dst = out;
+      size_t src_left = utf8.size(), dst_left = sizeof out;
+      iconv(to_sjis, nullptr, nullptr, nullptr, nullptr);
+      if (iconv(to_sjis, &src, &src_left, &dst, &dst_left) == static_cast<size_t>(-1) || dst == out)
+        Put("\x01");  // not a character the encoder would send
+      else
+        Put(std::string(out, static_cast<size_t>(dst - out)));
+      i += n;
+    }
+  }
+}
+
+void TerminalRenderer::Control(const std::string& params, char final_byte) {
+  if (!params.empty() && params[0] == '?') return;  // the cursor shown or hidden
+  int a = 0, b = 0;
+  bool second = false;
+  for (char c : params) {
+    if (c == ';')
+      second = true;
+    else if (second)
+      b = b * 10 + (c - '0');
+    else
+      a = a * 10 + (c - '0');
+  }
+  pending_wrap = false;
+  if (final_byte == 'H') {
+    y = std::min(std::max(a, 1), rows) - 1;
+    x = std::min(std::max(b, 1), width) - 1;
+  } else if (final_byte == 'G') {
+    x = std::min(std::max(a, 1), width) - 1;
+  } else if (final_byte == 'X') {
+    // Erasing half of a wide character leaves its other half broken.
+    int end = std::min(x + std::max(a, 1), width);
+    if (At(x, y).empty() && x > 0) At(x - 1, y) = kBrokenHalf;
+    if (end < width && At(end, y).empty()) At(end, y) = kBrokenHalf;
+    for (int k = x; k < end; ++k) At(k, y) = " ";
+  } else if (final_byte == 'J') {
+    for (std::string& cell : cells) cell = " ";
+  }
+}
+
+std::string TerminalRenderer::Row(int row) const {
+  std::string text;
+  for (int c = 0; c < width; ++c) text += cells[static_cast<size_t>(row * width + c)];
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+namespace {
+
+// The Shift_JIS a terminal shows for a pair, after its way through UTF-8
+// (some pairs come back as another pair of the same character); "" when
+// the code page has no such character.
+std::string RoundTrip(unsigned char lead, unsigned char trail) {
+  static iconv_t there = iconv_open("UTF-8", "CP932");
+  static iconv_t back = iconv_open("CP932", "UTF-8");
+  char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+  char utf8[8], sjis[4];
+  char* src = in;
+  char* dst = utf8;
+  size_t src_left = 2, dst_left = sizeof utf8;
+  iconv(there, nullptr, nullptr, nullptr, nullptr);
+  if (iconv(there, &src, &src_left, &dst, &dst_left) == static_cast<size_t>(-1) || src_left != 0)
+    return "";
+  src = utf8;
+  src_left = static_cast<size_t>(dst - utf8);
+  dst = sjis;
+  dst_left = sizeof sjis;
+  iconv(back, nullptr, nullptr, nullptr, nullptr);
+  if (iconv(back, &src, &src_left, &dst, &dst_left) == static_cast<size_t>(-1)) return "";
+  return std::string(sjis, static_cast<size_t>(dst - sjis));
+}
+
+// What the encoder shows for one narrow byte.
+std::string Narrow(unsigned char b) {
+  bool printable = (b >= 0x20 && b < 0x7F) || (b >= 0xA1 && b <= 0xDF);
+  return printable ? std::string(1, static_cast<char>(b)) : "?";
+}
+
+}  // namespace
+
+std::string CompareWithMemoryConsole(const TerminalRenderer& r) {
+  const MemoryConsole& m = memory_console;
+  for (int row = 0; row < r.rows && row < m.rows; ++row) {
+    std::vector<std::string> expected;
+    for (int c = 0; c < r.width && c < kMemoryColumns; ++c) {
+      const MemoryCell& cell = m.cells[row][c];
+      if (cell.kind == kCellNarrow) {
+        expected.push_back(Narrow(cell.bytes[0]));
+      } else if (cell.kind == kCellWide) {
+        std::string shown = RoundTrip(cell.bytes[0], cell.bytes[1]);
+        if (shown.empty()) {  // two placeholder cells
+          expected.push_back("?");
+          expected.push_back("?");
+          ++c;
+        } else {
+          expected.push_back(shown);
+        }
+      } else {
+        expected.push_back("");
+      }
+    }
+    for (size_t c = 0; c < expected.size(); ++c) {
+      const std::string& seen = r.cells[static_cast<size_t>(row * r.width) + c];
+      if (seen != expected[c])
+        return "row " + std::to_string(row) + ", column " + std::to_string(c) + ": sent '" + seen +
+               "', drawn '" + expected[c] + "'";
+    }
+  }
+  if (r.x != m.cursor.column || r.y != m.cursor.row)
+    return "the cursor: sent " + std::to_string(r.x) + "," + std::to_string(r.y) + ", drawn " +
+           std::to_string(m.cursor.column) + "," + std::to_string(m.cursor.row);
+  return "";
+}
