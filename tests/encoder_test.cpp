@@ -131,6 +131,30 @@ TEST(TerminalOutput, ALoneLeadByteJoinsItsTrailOnlyWhereItWaits) {
   EXPECT_EQ(Sent(&t), "?");
 }
 
+TEST(TerminalOutput, APlacementSendsTheCheapestMoveThatGetsThere) {
+  struct Case {
+    const char* what;
+    bool lost;        // the back end said the cursor is lost (a stop, a resize) before
+    int column, row;  // the placement, the cursor standing at column 10 of row 4
+    std::string sent;
+  } cases[] = {
+      {"where the cursor stands", false, 10, 4, ""},
+      {"on the cursor's row", false, 30, 4, "\x1b[31G"},
+      {"on another row", false, 10, 5, "\x1b[6;11H"},
+      {"where the cursor stands, but it was lost", true, 10, 4, "\x1b[5;11H"},
+  };
+  for (const Case& c : cases) {
+    TerminalOutput t;
+    FreshEncoder(&t);
+    TerminalOutputPlace(&t, 8, 4);
+    TerminalOutputText(&t, "ab", 2);
+    if (c.lost) TerminalOutputLoseCursor(&t);
+    Forget(&t);
+    TerminalOutputPlace(&t, c.column, c.row);
+    EXPECT_EQ(Sent(&t), c.sent) << c.what;
+  }
+}
+
 TEST(TerminalOutput, ErasingBlanksCellsInPlace) {
   TerminalOutput t;
   FreshEncoder(&t);
@@ -157,6 +181,13 @@ TEST(TerminalOutput, TheWayOutGoesBelowEverythingDrawn) {
          TerminalOutputPlace(t, 0, 18);
          TerminalOutputText(t, "#", 1);
          TerminalOutputPlace(t, 4, 2);
+       },
+       "\x1b[19;1H\n"},
+      {"a map, the cursor at the start of its last row",
+       [](TerminalOutput* t) {
+         TerminalOutputPlace(t, 0, 18);
+         TerminalOutputText(t, "#", 1);
+         TerminalOutputPlace(t, 0, 18);
        },
        "\x1b[19;1H\n"},
       {"messages that ended with a line break",

@@ -20,25 +20,26 @@ void Append(TerminalOutput* t, const char* bytes, int count) {
   t->length += count;
 }
 
+// A column move on the cursor's row.
+void AppendColumnMove(TerminalOutput* t, int column) {
+  char seq[24];
+  int n = snprintf(seq, sizeof seq, "\x1b[%dG", column + 1);
+  Append(t, seq, n);
+}
+
 // Moves the terminal's cursor to a place, by the shortest sequence that
 // does it; nothing when it stands there.
 void AppendMove(TerminalOutput* t, int column, int row) {
   const CursorModel& c = t->cursor;
   int to_column = column < c.width ? column : c.width - 1;
   int to_row = row < c.rows ? row : c.rows - 1;
-  char seq[32];
-  int n;
   if (t->cursor_known && to_column == c.column && to_row == c.row) return;
-  if (t->cursor_known && to_row == c.row)
-    n = snprintf(seq, sizeof seq, "\x1b[%dG", column + 1);
-  else
-    n = snprintf(seq, sizeof seq, "\x1b[%d;%dH", row + 1, column + 1);
-  Append(t, seq, n);
-}
-
-void AppendColumnMove(TerminalOutput* t, int column) {
-  char seq[24];
-  int n = snprintf(seq, sizeof seq, "\x1b[%dG", column + 1);
+  if (t->cursor_known && to_row == c.row) {
+    AppendColumnMove(t, column);
+    return;
+  }
+  char seq[32];
+  int n = snprintf(seq, sizeof seq, "\x1b[%d;%dH", row + 1, column + 1);
   Append(t, seq, n);
 }
 
