@@ -1,15 +1,21 @@
 // One random run of writes, placements and clearings fed both to the terminal
-// encoder and to the in-memory console: after every step their cursors must
-// stand on the same cell, and a lead byte must wait in both or in neither.
+// encoder and to the in-memory console. After every step the encoder's
+// bytes, rendered by a small terminal of the tests' that knows nothing of
+// the game's cursor model, must show what the in-memory console holds, the
+// cursor included; and a lead byte must wait in both or in neither.
 #include <clocale>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/encoder.h"
 #include "platform/memory/memory_console.h"
+#include "terminal_renderer.h"
 
 namespace {
-void Discard(const char*, int) {}
+std::string sent;  // what the encoder sent since the last step
+void Collect(const char* bytes, int count) { sent.append(bytes, static_cast<size_t>(count)); }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
@@ -20,9 +26,15 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
   }
   int rows = size > 0 ? 1 + data[0] % 30 : 25;
   TerminalOutput t;
-  TerminalOutputInit(&t, Discard, kMemoryColumns, rows, 0);
+  TerminalOutputInit(&t, Collect, kMemoryColumns, rows, 0);
   ResetMemoryConsole(rows, 0);
+  TerminalRenderer terminal(kMemoryColumns, rows);
+  // The encoder knows nothing of where a new terminal's cursor stands: it
+  // starts with a clearing, as the programs do.
+  TerminalOutputClear(&t);
   const ConsoleBackend& memory = MemoryBackend();
+  memory.begin_screen();
+  sent.clear();
   size_t i = 1;
   while (i < size) {
     unsigned char op = data[i++];
@@ -42,11 +54,17 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
       memory.write_bytes(bytes, static_cast<int>(n));
       i += n;
     }
+    TerminalOutputFlush(&t);
+    terminal.Feed(sent);
+    sent.clear();
+    std::string difference = CompareWithMemoryConsole(terminal);
+    if (!difference.empty()) {
+      fprintf(stderr, "the terminal shows what was not drawn: %s\n", difference.c_str());
+      abort();
+    }
     const CursorModel& a = t.cursor;
     const CursorModel& b = memory_console.cursor;
-    if (a.column != b.column || a.row != b.row) abort();
     if ((a.lone_lead_column >= 0) != (b.lone_lead_column >= 0)) abort();
-    if (a.column < 0 || a.column >= a.width || a.row < 0 || a.row >= a.rows) abort();
   }
   return 0;
 }

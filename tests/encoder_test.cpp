@@ -41,6 +41,11 @@ TEST(TerminalOutput, ConvertsToUtf8AndShowsControlBytesAsPlaceholders) {
   TerminalOutputText(&t, "\x82 \xFF\x80", 4);
   EXPECT_EQ(Sent(&t), "? ??");
   EXPECT_EQ(t.cursor.column, 4);
+  // A pair that is no character of the code page: one full-width placeholder.
+  Forget(&t);
+  TerminalOutputText(&t, "\x82\x59", 2);
+  EXPECT_EQ(Sent(&t), "\xEF\xBC\x9F");
+  EXPECT_EQ(t.cursor.column, 6);
 }
 
 TEST(TerminalOutput, AmbiguousWidthCharactersAreForcedToTwoCells) {

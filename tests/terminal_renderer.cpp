@@ -146,34 +146,45 @@ std::string Narrow(unsigned char b) {
   return printable ? std::string(1, static_cast<char>(b)) : "?";
 }
 
+const std::string kPlaceholder = "\x81\x48";  // ？
+
+// RoundTrip for each pair, worked out once.
+const std::string& Shown(unsigned char lead, unsigned char trail) {
+  static std::string known[65536];
+  static bool worked_out[65536];
+  size_t pair = static_cast<size_t>(lead) << 8 | trail;
+  if (!worked_out[pair]) {
+    worked_out[pair] = true;
+    known[pair] = RoundTrip(lead, trail);
+  }
+  return known[pair];
+}
+
+std::string Difference(int row, int column, const std::string& seen, const std::string& drawn) {
+  return "row " + std::to_string(row) + ", column " + std::to_string(column) + ": sent '" + seen +
+         "', drawn '" + drawn + "'";
+}
+
 }  // namespace
 
 std::string CompareWithMemoryConsole(const TerminalRenderer& r) {
   const MemoryConsole& m = memory_console;
+  const int width = r.width < kMemoryColumns ? r.width : kMemoryColumns;
   for (int row = 0; row < r.rows && row < m.rows; ++row) {
-    std::vector<std::string> expected;
-    for (int c = 0; c < r.width && c < kMemoryColumns; ++c) {
+    const std::string* seen = &r.cells[static_cast<size_t>(row * r.width)];
+    for (int c = 0; c < width; ++c) {
       const MemoryCell& cell = m.cells[row][c];
       if (cell.kind == kCellNarrow) {
-        expected.push_back(Narrow(cell.bytes[0]));
-      } else if (cell.kind == kCellWide) {
-        std::string shown = RoundTrip(cell.bytes[0], cell.bytes[1]);
-        if (shown.empty()) {  // two placeholder cells
-          expected.push_back("?");
-          expected.push_back("?");
-          ++c;
-        } else {
-          expected.push_back(shown);
-        }
+        std::string drawn = Narrow(cell.bytes[0]);
+        if (seen[c] != drawn) return Difference(row, c, seen[c], drawn);
+      } else if (cell.kind == kCellContinuation) {
+        if (!seen[c].empty()) return Difference(row, c, seen[c], "");
       } else {
-        expected.push_back("");
+        // A pair that is not in the code page shows as a full-width question mark.
+        const std::string& shown = Shown(cell.bytes[0], cell.bytes[1]);
+        const std::string& drawn = shown.empty() ? kPlaceholder : shown;
+        if (seen[c] != drawn) return Difference(row, c, seen[c], drawn);
       }
-    }
-    for (size_t c = 0; c < expected.size(); ++c) {
-      const std::string& seen = r.cells[static_cast<size_t>(row * r.width) + c];
-      if (seen != expected[c])
-        return "row " + std::to_string(row) + ", column " + std::to_string(c) + ": sent '" + seen +
-               "', drawn '" + expected[c] + "'";
     }
   }
   if (r.x != m.cursor.column || r.y != m.cursor.row)

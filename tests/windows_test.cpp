@@ -22,6 +22,8 @@ TEST(WindowsConsole, ALineOfFullAndHalfWidthKanaBecomesUtf16) {
   // A control byte, a lone lead byte and a byte outside the code page show as '?'.
   EXPECT_EQ(Utf16("a\x1b\x82"), L"a??");
   EXPECT_EQ(Utf16("\xFF"), L"?");
+  // A pair that is no character of the code page: one full-width placeholder.
+  EXPECT_EQ(Utf16("\x82\x59"), L"\uFF1F");
 }
 
 TEST(WindowsFiles, DataFilesAreReadInBinary) {

@@ -82,8 +82,8 @@ void SendWide(TerminalOutput* t, const unsigned char pair[2], int column) {
   }
   char utf8[8];
   int n = Convert(pair, 2, utf8, sizeof utf8);
-  if (n == 0) {  // not a character of the code page: two placeholder cells
-    Append(t, "??", 2);
+  if (n == 0) {  // not a character of the code page: a full-width placeholder
+    Append(t, "\xEF\xBC\x9F", 3);
   } else if (SjisPairIsWide(pair[0], pair[1])) {
     Append(t, utf8, n);
   } else {

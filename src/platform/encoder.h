@@ -8,7 +8,9 @@
 // says which, whatever the locale) is written over two blanks and the
 // cursor is then set two columns on. A byte that is not a whole printable
 // character (a control byte other than the line break, a lone lead byte, a
-// byte outside the code page) shows as '?'. Where the cursor goes is the
+// byte outside the code page) shows as '?', and a lead and trail byte that
+// make no character of the code page as a full-width question mark, two
+// cells like the character it stands for. Where the cursor goes is the
 // shared cursor model's; the encoder sends what makes the terminal agree
 // (a carriage return and line feed where the model wraps).
 //

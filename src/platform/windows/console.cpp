@@ -84,7 +84,8 @@ void AddWide(const wchar_t* w, int n) {
   for (int k = 0; k < n; ++k) wide[wide_count++] = w[k];
 }
 
-// One character of the code page; placeholders where it has none.
+// One character of the code page; where it has none, a placeholder as wide
+// as the bytes (a full-width question mark for a pair).
 void AddCharacter(const unsigned char* bytes, int count) {
   wchar_t w[4];
   int n = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, reinterpret_cast<const char*>(bytes),
@@ -92,7 +93,7 @@ void AddCharacter(const unsigned char* bytes, int count) {
   if (n > 0)
     AddWide(w, n);
   else
-    AddWide(L"??", count);
+    AddWide(count == 2 ? L"\xFF1F" : L"?", 1);
 }
 
 void AddPiece(void*, const CursorPiece& piece) {
