@@ -59,5 +59,8 @@ set(GAME_POSIX_CONSOLE_SOURCES
   ${GAME_TOP}/src/platform/posix/keys.cpp
   ${GAME_TOP}/src/platform/posix/terminal.cpp
 )
-set(GAME_WINDOWS_CONSOLE_SOURCES ${GAME_TOP}/src/platform/windows/console.cpp)
+set(GAME_WINDOWS_CONSOLE_SOURCES
+  ${GAME_TOP}/src/platform/windows/console.cpp
+  ${GAME_TOP}/src/platform/windows/console_text.cpp
+)
 set(GAME_MEMORY_CONSOLE_SOURCES ${GAME_TOP}/src/platform/memory/memory_console.cpp)

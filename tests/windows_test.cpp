@@ -11,10 +11,19 @@
 
 namespace {
 
+// What the console is sent: text as it is, a placement as "@column,row;".
+std::wstring sent;
+void Send(const wchar_t* text, int count) { sent.append(text, static_cast<size_t>(count)); }
+void Place(int column, int row) {
+  sent += L"@" + std::to_wstring(column) + L"," + std::to_wstring(row) + L";";
+}
+
 std::wstring Utf16(const std::string& sjis) {
-  wchar_t text[256];
-  int n = ConsoleTextUtf16(sjis.data(), static_cast<int>(sjis.size()), text, 256);
-  return std::wstring(text, static_cast<size_t>(n));
+  ConsoleText t;
+  ConsoleTextInit(&t, Send, Place, 80, 25);
+  sent.clear();
+  ConsoleTextWrite(&t, sjis.data(), static_cast<int>(sjis.size()));
+  return sent;
 }
 
 TEST(WindowsConsole, ALineOfFullAndHalfWidthKanaBecomesUtf16) {
@@ -24,6 +33,19 @@ TEST(WindowsConsole, ALineOfFullAndHalfWidthKanaBecomesUtf16) {
   EXPECT_EQ(Utf16("\xFF"), L"?");
   // A pair that is no character of the code page: one full-width placeholder.
   EXPECT_EQ(Utf16("\x82\x59"), L"\uFF1F");
+}
+
+TEST(WindowsConsole, ALeadByteWrittenAloneJoinsItsTrailBackOverItsPlaceholder) {
+  ConsoleText t;
+  ConsoleTextInit(&t, Send, Place, 80, 25);
+  CursorPlace(&t.cursor, 10, 2);
+  sent.clear();
+  ConsoleTextWrite(&t, "\x82", 1);
+  EXPECT_EQ(sent, L"?");
+  sent.clear();
+  ConsoleTextWrite(&t, "\xA0", 1);
+  EXPECT_EQ(sent, L"@10,2;\u3042");  // back over the placeholder, then the whole character
+  EXPECT_EQ(t.cursor.column, 12);
 }
 
 TEST(WindowsFiles, DataFilesAreReadInBinary) {

@@ -8,6 +8,10 @@
 #            "abc", Backspace, Left and Enter strike three blows
 #   paste    a pasted line longer than the battle needs, ending in a shell
 #            command, and Enter: nothing of it reaches the shell
+#   typeahead two lines typed while the screen slides in, the first longer
+#            than the battle needs, the second a shell command after enough
+#            blanks that the program's reads of the first cannot take it
+#            all: the second never reaches the shell
 set -u
 program=$(realpath "$1")
 data=$(realpath "$2")
@@ -50,6 +54,14 @@ wait_blows() {  # at least n hero blows, within 10 s
 }
 wait_prompt
 keys "clear; '$program'; echo \$? > status" Enter
+# Waits for the program's end, then has the shell run one more command.
+end_then_shell() {
+  for _ in $(seq 1 100); do [ -f "$work/status" ] && break; sleep 0.1; done
+  [ -f "$work/status" ] || { echo "the program did not end"; exit 1; }
+  keys "touch done" Enter
+  for _ in $(seq 1 50); do [ -f "$work/done" ] && break; sleep 0.1; done
+  [ -f "$work/done" ] || { echo "the shell did not run the next command"; exit 1; }
+}
 
 fail=0
 case $case_name in
@@ -83,12 +95,17 @@ case $case_name in
     settle || exit 1
     tmux -L "$socket" send-keys -l "$(printf 'a%.0s' $(seq 1 600)); touch marker"
     keys Enter
-    for _ in $(seq 1 100); do [ -f "$work/status" ] && break; sleep 0.1; done
-    [ -f "$work/status" ] || { echo "the program did not end"; exit 1; }
-    keys "touch done" Enter
-    for _ in $(seq 1 50); do [ -f "$work/done" ] && break; sleep 0.1; done
-    [ -f "$work/done" ] || { echo "the shell did not run the next command"; exit 1; }
+    end_then_shell
     [ ! -e "$work/marker" ] || { echo "the rest of the pasted line ran in the shell"; fail=1; }
+    [ "$(cat "$work/status")" = 0 ] || { echo "exit status $(cat "$work/status")"; fail=1; }
+    ;;
+  typeahead)
+    tmux -L "$socket" send-keys -l "$(printf 'a%.0s' $(seq 1 600))"
+    keys Enter
+    tmux -L "$socket" send-keys -l "$(printf '%100s' '')touch marker"
+    keys Enter
+    end_then_shell
+    [ ! -e "$work/marker" ] || { echo "the second line typed ahead ran in the shell"; fail=1; }
     [ "$(cat "$work/status")" = 0 ] || { echo "exit status $(cat "$work/status")"; fail=1; }
     ;;
 esac

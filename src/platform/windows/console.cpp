@@ -1,13 +1,12 @@
 // The Windows console back end: the console of standard output and input.
 //
-// Output to a console goes through the shared cursor model, so that a lead
-// byte written alone joins the trail written next as the console does; each
-// character is converted from code page 932 to UTF-16 and written with
-// WriteConsoleW, so it shows right whatever code page the console is set to.
-// A byte that is not a whole printable character shows as '?'. Placements
-// go to SetConsoleCursorPosition, and the screen is emptied by filling it
-// with blanks. When standard output is not a console, the bytes go out as
-// they are and placements and clearing send nothing.
+// Output to a console goes through console_text's conversion: the shared
+// cursor model, so that a lead byte written alone joins the trail written
+// next as the console does, and each character from code page 932 to UTF-16
+// written with WriteConsoleW, so that it shows right whatever code page the
+// console is set to. Placements go to SetConsoleCursorPosition, and the
+// screen is emptied by filling it with blanks. When standard output is not a console, the bytes go
+// out as they are and placements and clearing send nothing.
 //
 // Line input is the C library's getchar (the console's own line editing and
 // echo); key polling is _kbhit and _getch, whose prefix codes 0 and 224 the
@@ -23,7 +22,6 @@
 #include <time.h>
 
 #include "platform/console_backend.h"
-#include "platform/cursor.h"
 #include "platform/windows/console_text.h"
 
 namespace {
@@ -34,11 +32,7 @@ bool started = false;
 bool out_is_console = false;
 bool in_is_console = false;
 DWORD own_input_mode = 0;  // the input mode as the program found it
-CursorModel cursor;        // where the console's cursor stands
-
-constexpr int kWideMax = 512;
-wchar_t wide[kWideMax];  // converted text not yet written
-int wide_count = 0;
+ConsoleText screen;        // the conversion, and where the console's cursor stands
 
 void RestoreConsole() {
   if (in_is_console) SetConsoleMode(in, own_input_mode);
@@ -50,6 +44,16 @@ void RestoreAtExit() { RestoreConsole(); }
 BOOL WINAPI OnControl(DWORD) {
   RestoreConsole();
   return FALSE;  // and then the default: the process ends
+}
+
+void SendToConsole(const wchar_t* text, int count) {
+  DWORD written;
+  WriteConsoleW(out, text, static_cast<DWORD>(count), &written, nullptr);
+}
+
+void PlaceOnConsole(int column, int row) {
+  COORD place = {static_cast<SHORT>(column), static_cast<SHORT>(row)};
+  SetConsoleCursorPosition(out, place);
 }
 
 void Start() {
@@ -66,62 +70,10 @@ void Start() {
     width = info.dwSize.X;
     rows = info.dwSize.Y;
   }
-  CursorReset(&cursor, width, rows);
+  ConsoleTextInit(&screen, SendToConsole, PlaceOnConsole, width, rows);
   timeBeginPeriod(1);
   atexit(RestoreAtExit);
   SetConsoleCtrlHandler(OnControl, TRUE);
-}
-
-void WriteWide() {
-  if (wide_count == 0) return;
-  DWORD written;
-  WriteConsoleW(out, wide, static_cast<DWORD>(wide_count), &written, nullptr);
-  wide_count = 0;
-}
-
-void AddWide(const wchar_t* w, int n) {
-  if (wide_count + n > kWideMax) WriteWide();
-  for (int k = 0; k < n; ++k) wide[wide_count++] = w[k];
-}
-
-// One character of the code page; where it has none, a placeholder as wide
-// as the bytes (a full-width question mark for a pair).
-void AddCharacter(const unsigned char* bytes, int count) {
-  wchar_t w[4];
-  int n = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, reinterpret_cast<const char*>(bytes),
-                              count, w, 4);
-  if (n > 0)
-    AddWide(w, n);
-  else
-    AddWide(count == 2 ? L"\xFF1F" : L"?", 1);
-}
-
-void AddPiece(void*, const CursorPiece& piece) {
-  switch (piece.kind) {
-    case kPieceNarrow: {
-      unsigned char b = piece.bytes[0];
-      if (b < 0x20 || b == 0x7F || (b >= 0x80 && !(b >= 0xA1 && b <= 0xDF)))
-        AddWide(L"?", 1);
-      else
-        AddCharacter(piece.bytes, 1);
-      break;
-    }
-    case kPieceRejoin: {  // back over the placeholder of the lead byte
-      WriteWide();
-      COORD place = {static_cast<SHORT>(piece.column), static_cast<SHORT>(piece.row)};
-      SetConsoleCursorPosition(out, place);
-      AddCharacter(piece.bytes, 2);
-      break;
-    }
-    case kPieceWide:
-      AddCharacter(piece.bytes, 2);
-      break;
-    case kPieceLineBreak:
-      AddWide(L"\n", 1);
-      break;
-    default:  // the console wraps by itself
-      break;
-  }
 }
 
 void ConsoleWriteBytes(const char* bytes, int count) {
@@ -131,16 +83,14 @@ void ConsoleWriteBytes(const char* bytes, int count) {
     WriteFile(out, bytes, static_cast<DWORD>(count), &written, nullptr);
     return;
   }
-  CursorWrite(&cursor, reinterpret_cast<const unsigned char*>(bytes), count, AddPiece, nullptr);
-  WriteWide();
+  ConsoleTextWrite(&screen, bytes, count);
 }
 
 void ConsolePlace(int column, int row) {
   Start();
   if (!out_is_console) return;
-  COORD place = {static_cast<SHORT>(column), static_cast<SHORT>(row)};
-  SetConsoleCursorPosition(out, place);
-  CursorPlace(&cursor, column, row);
+  PlaceOnConsole(column, row);
+  CursorPlace(&screen.cursor, column, row);
 }
 
 void ConsoleBegin() {
@@ -153,7 +103,7 @@ void ConsoleBegin() {
   FillConsoleOutputCharacterW(out, L' ', cells, home, &done);
   FillConsoleOutputAttribute(out, info.wAttributes, cells, home, &done);
   SetConsoleCursorPosition(out, home);
-  CursorHome(&cursor);
+  CursorHome(&screen.cursor);
 }
 
 void ConsolePause(int ms) {
@@ -208,21 +158,6 @@ int ConsoleRepaint() {
   seen_rows = rows;
   return changed ? 1 : 0;
 }
-
-}  // namespace
-
-int ConsoleTextUtf16(const char* bytes, int count, wchar_t* text, int capacity) {
-  CursorModel scratch;
-  CursorReset(&scratch, 80, 1 << 30);
-  wide_count = 0;
-  CursorWrite(&scratch, reinterpret_cast<const unsigned char*>(bytes), count, AddPiece, nullptr);
-  int n = wide_count < capacity ? wide_count : capacity;
-  for (int k = 0; k < n; ++k) text[k] = wide[k];
-  wide_count = 0;
-  return n;
-}
-
-namespace {
 
 const ConsoleBackend windows_backend = {
     ConsoleWriteBytes, ConsolePlace, ConsoleBegin, ConsolePause,  ConsoleLineChar, ConsoleKeys,

@@ -1,7 +1,27 @@
-// What the Windows console back end writes for a text, apart from the
-// console, so that it can be tested: the UTF-16 of a write at column 0 of a
-// row (line breaks as they are; no placement can happen within one write).
+// What the Windows console back end sends the console for the game's
+// writes, apart from the console, so that it can be tested: each write goes
+// through the shared cursor model, and its pieces become runs of UTF-16
+// text and the placements between them (back over the placeholder of a
+// lead byte written alone, when its trail comes in the next write). A byte
+// that is not a whole printable character shows as '?', a pair that is no
+// character of the code page as a full-width question mark; the console
+// wraps by itself.
 #pragma once
 
-// The UTF-16 units, at most capacity of them; their count.
-int ConsoleTextUtf16(const char* bytes, int count, wchar_t* text, int capacity);
+#include "platform/cursor.h"
+
+constexpr int kConsoleTextMax = 512;
+
+struct ConsoleText {
+  CursorModel cursor;                  // where the console's cursor stands
+  wchar_t text[kConsoleTextMax];       // converted text not yet sent
+  int count;                           // units in text
+  void (*send)(const wchar_t*, int);   // writes text at the console's cursor
+  void (*place)(int column, int row);  // places the console's cursor
+};
+
+// Prepares the record for a console of width columns and rows rows.
+void ConsoleTextInit(ConsoleText* t, void (*send)(const wchar_t*, int), void (*place)(int, int),
+                     int width, int rows);
+// Converts and sends one write of the game's; all of it is sent on return.
+void ConsoleTextWrite(ConsoleText* t, const char* bytes, int count);
