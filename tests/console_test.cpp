@@ -69,4 +69,11 @@ TEST(MemoryConsole, ALeadByteAndItsTrailWrittenApartJoin) {
   EXPECT_EQ(TextAt(20, 1, 1), "\x82");
 }
 
+TEST(ConsoleSeamDeathTest, ABackEndWithAMemberLeftOutIsRefusedByName) {
+  static ConsoleBackend partial;
+  partial = MemoryBackend();
+  partial.repaint_wanted = nullptr;
+  EXPECT_DEATH(UseConsoleBackend(&partial), "the console back end has no repaint_wanted");
+}
+
 }  // namespace
