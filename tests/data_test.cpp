@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 
@@ -176,10 +177,12 @@ TEST_F(DataTest, AFailedSaveKeepsTheOldFile) {
   dir.Write(kHeroFile, kFullHero);
   ASSERT_EQ(LoadHeroStatus(), 1);
   hero.level = 9;
-  // The new file cannot be made beside the old one.
-  MakeFolder("Hero_Status_Info.txt.new");
+  // The player made the file read-only.
+  chmod(kHeroFile, 0444);
   EXPECT_EQ(SaveHeroStatus(), 0);
+  EXPECT_EQ(save_error, EACCES);
   EXPECT_EQ(dir.Read(kHeroFile), kFullHero);
+  chmod(kHeroFile, 0644);  // so that the folder can go
 }
 
 TEST_F(DataTest, AnEmptyNameIsNotSaved) {

@@ -7,9 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "data/data_file.h"
 #include "data/status.h"
@@ -26,6 +31,27 @@ HeroStatus Hero(const char* name, int level, uint32_t exp) {
   h.exp = exp;
   for (int i = 0; i < 15; ++i) h.extra[i] = static_cast<uint16_t>(level * 1000 + i);
   return h;
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string Saved(const HeroStatus& h) {
+  hero = h;
+  EXPECT_EQ(SaveHeroStatus(), 1) << strerror(save_error);
+  std::ifstream in(kHeroFile, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+mode_t ModeOf(const char* name) {
+  struct stat info;
+  return stat(name, &info) == 0 ? info.st_mode & 0777 : 0;
 }
 
 // Files that are not data: each counts as one that cannot be opened, at
@@ -179,8 +205,97 @@ TEST(CrashSafeSave, FailingWritesKeepTheOldFile) {
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << " at " << limit;
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported success, 2: another reason; at " << limit;
     EXPECT_EQ(dir.Read(kHeroFile), old) << limit;
-    EXPECT_NE(access("Hero_Status_Info.txt.new", F_OK), 0) << "the new file was left at " << limit;
+    EXPECT_EQ(FilesIn("."), std::vector<std::string>{kHeroFile}) << "a new file left at " << limit;
   }
+}
+
+TEST(CrashSafeSave, TwoSavesAtOnceLeaveOneRecordOrTheOtherWhole) {
+  ScratchDir dir;
+  const HeroStatus a = Hero("first_runs_hero", 3, 17);
+  const HeroStatus b = Hero("the_second_one", 40000, 4000000000u);
+  const std::string file_a = Saved(a), file_b = Saved(b);
+  pid_t children[2];
+  for (int k = 0; k < 2; ++k) {
+    children[k] = fork();
+    ASSERT_GE(children[k], 0);
+    if (children[k] == 0) {
+      hero = k == 0 ? a : b;
+      for (int i = 0; i < 300; ++i)
+        if (!SaveHeroStatus()) _exit(1);
+      _exit(0);
+    }
+  }
+  // Read while they save, then once they are done.
+  int reads = 0, odd = 0, ended = 0, failed = 0;
+  while (ended < 2) {
+    for (pid_t& child : children) {
+      int status;
+      if (child > 0 && waitpid(child, &status, WNOHANG) == child) {
+        child = -1;
+        ++ended;
+        failed += !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      }
+    }
+    std::ifstream in(kHeroFile, std::ios::binary);
+    std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ++reads;
+    if (now != file_a && now != file_b && ++odd <= 3)
+      ADD_FAILURE() << "read " << reads << ": " << now;
+  }
+  EXPECT_EQ(failed, 0);  // every save said it was done, and was
+  const std::string last = dir.Read(kHeroFile);
+  EXPECT_TRUE(last == file_a || last == file_b);
+  EXPECT_EQ(FilesIn("."), std::vector<std::string>{kHeroFile});  // no new file left behind
+  EXPECT_GT(reads, 1);
+}
+
+TEST(CrashSafeSave, LinksArePassedThroughAndNeverFollowedForTheNewFile) {
+  ScratchDir dir;
+  MakeFolder("saves");
+  dir.Write("notes.txt", "my notes\n");
+  // Links where a new file might be made: the fixed name of old, and the
+  // names of this process's first two tries, beside a plain hero file and
+  // beside the file that a linked hero file leads to.
+  const std::string pid = std::to_string(getpid());
+  for (const std::string& name :
+       {std::string(kHeroFile) + ".new", std::string(kHeroFile) + "." + pid + "-0.new",
+        std::string(kHeroFile) + "." + pid + "-1.new", "saves/hero.txt." + pid + "-0.new"})
+    ASSERT_EQ(symlink((dir.path() + "/notes.txt").c_str(), name.c_str()), 0);
+  struct stat info;
+  Saved(Hero("plain", 5, 9));
+  ASSERT_EQ(lstat(kHeroFile, &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_EQ(dir.Read(kHeroFile).substr(0, 6), "plain\n");
+  EXPECT_EQ(dir.Read("notes.txt"), "my notes\n");
+
+  // The hero file is a link: the file it leads to is replaced, the link stays.
+  unlink(kHeroFile);
+  dir.Write("saves/hero.txt", "old");
+  ASSERT_EQ(symlink("saves/hero.txt", kHeroFile), 0);
+  Saved(Hero("linked", 5, 9));
+  ASSERT_EQ(lstat(kHeroFile, &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(dir.Read("saves/hero.txt").substr(0, 7), "linked\n");
+  EXPECT_EQ(dir.Read("notes.txt"), "my notes\n");
+  hero = HeroStatus{};
+  ASSERT_EQ(LoadHeroStatus(), 1);
+  EXPECT_STREQ(hero.name, "linked");
+}
+
+TEST(CrashSafeSave, TheOldFilesPermissionsAreKeptAndAReadOnlyFileIsNotReplaced) {
+  ScratchDir dir;
+  const std::string first = Saved(Hero("mine", 2, 3));
+  ASSERT_EQ(chmod(kHeroFile, 0640), 0);
+  Saved(Hero("mine", 3, 4));
+  EXPECT_EQ(ModeOf(kHeroFile), 0640u);
+  ASSERT_EQ(chmod(kHeroFile, 0444), 0);
+  const std::string kept = dir.Read(kHeroFile);
+  hero = Hero("mine", 4, 5);
+  EXPECT_EQ(SaveHeroStatus(), 0);
+  EXPECT_EQ(save_error, EACCES);
+  EXPECT_EQ(dir.Read(kHeroFile), kept);
+  EXPECT_EQ(ModeOf(kHeroFile), 0444u);
+  EXPECT_EQ(FilesIn("."), std::vector<std::string>{kHeroFile});
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // What only the Windows build has: its conversion for the console, its
 // binary reading of the data files and its replacement of the saved file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <windows.h>
 
 #include <string>
 
@@ -83,12 +85,26 @@ TEST(WindowsFiles, TheSaveReplacesTheOldFileAndKeepsItWhenItFails) {
   ASSERT_EQ(SaveHeroStatus(), 1);  // over a file that exists
   EXPECT_EQ(dir.Read(kHeroFile).substr(0, 7), "second\n");
   EXPECT_EQ(dir.Read(kHeroFile).find('\r'), std::string::npos);  // LF, as on every system
-  // A folder where the new file would go: the save fails, the old file stays.
-  MakeFolder("Hero_Status_Info.txt.new");
+  // Leftovers where a new file might be made, read-only: passed over, and the
+  // saved file is not read-only after.
+  const std::string pid = std::to_string(GetCurrentProcessId());
+  for (const std::string& name :
+       {std::string(kHeroFile) + ".new", std::string(kHeroFile) + "." + pid + "-0.new"}) {
+    dir.Write(name, "left over");
+    ASSERT_EQ(chmod(name.c_str(), 0444), 0);
+  }
   snprintf(hero.name, sizeof hero.name, "%s", "third");
+  ASSERT_EQ(SaveHeroStatus(), 1) << save_error;
+  EXPECT_EQ(dir.Read(kHeroFile).substr(0, 6), "third\n");
+  EXPECT_FALSE(GetFileAttributesA(kHeroFile) & FILE_ATTRIBUTE_READONLY);
+  // A read-only hero file is the player's: the save fails, the file stays.
+  ASSERT_EQ(chmod(kHeroFile, 0444), 0);
+  snprintf(hero.name, sizeof hero.name, "%s", "fourth");
   EXPECT_EQ(SaveHeroStatus(), 0);
-  EXPECT_NE(save_error, 0);
-  EXPECT_EQ(dir.Read(kHeroFile).substr(0, 7), "second\n");
+  EXPECT_EQ(save_error, EACCES);
+  EXPECT_EQ(dir.Read(kHeroFile).substr(0, 6), "third\n");
+  for (const char* name : {kHeroFile, "Hero_Status_Info.txt.new"}) chmod(name, 0644);
+  chmod((std::string(kHeroFile) + "." + pid + "-0.new").c_str(), 0644);
 }
 
 }  // namespace

@@ -228,7 +228,5 @@ int SaveHeroStatus() {
                h.name, h.hp_max, h.attack, h.defense, h.stat4, h.stat5, h.speed,
                ToSigned32(h.next_exp), ToSigned32(h.exp), h.level, x[0], x[1], x[2], x[3], x[4],
                x[5], x[6], x[7], x[8], x[9], x[10], x[11], x[12], x[13], x[14], h.map_x, h.map_y);
-  char temp_name[64];
-  snprintf(temp_name, sizeof temp_name, "%s.new", kHeroFile);
-  return WriteReplacing(kHeroFile, temp_name, text, n, &save_error);
+  return WriteReplacing(kHeroFile, text, n, &save_error);
 }

@@ -77,10 +77,13 @@ void ReadHeroStatus(FILE* file);
 void ReadEnemyStatus(EnemyStatus& enemy, FILE* file);
 void ReadSkill(SkillInfo& skill, FILE* file);
 
-// Writes the hero's record to its file through a new file beside it that
-// replaces the old one only once it is whole. 0 when that fails (the old file
-// stays, the new one is removed, and save_error holds the errno) or when the
-// name is empty (such a file could not be read back; save_error is EINVAL).
-// A file size limit makes the save fail rather than end the process.
+// Writes the hero's record to its file through a new file of its own beside
+// it that replaces the old one only once it is whole (WriteReplacing in
+// platform/files.h: through a link to the file it leads to, keeping the old
+// file's permission bits, never over a file the player may not write). 0
+// when that fails (the old file stays, the new one is removed, and
+// save_error holds the errno) or when the name is empty (such a file could
+// not be read back; save_error is EINVAL). A file size limit makes the save
+// fail rather than end the process.
 int SaveHeroStatus();
 extern int save_error;

@@ -10,10 +10,14 @@
 // regular one.
 FILE* OpenRegularFile(const char* name, int* error);
 
-// Writes count bytes to temp_name, makes them durable, and puts the file in
-// place of final_name, replacing it, only once all of it is written. On any
-// failure the temporary file is removed, final_name is left as it was, the
-// result is 0 and *error the errno (a file size limit fails the write, it
-// does not end the process); else 1.
-int WriteReplacing(const char* final_name, const char* temp_name, const char* bytes, int count,
-                   int* error);
+// Puts count bytes in place of the file name, whole or not at all: they go
+// to a new file of their own beside it (a name no other save uses, made
+// afresh, never through a link), made durable, and that file then takes the
+// place of the old one in one step; the folder is made durable after it.
+// When name is a symbolic link, the file it leads to is the one replaced, in
+// its own folder, and the link stays. The new file keeps the old one's
+// permission bits. A file the player may not write (its permission bits
+// say so) is not replaced: EACCES. On any failure the new file is removed,
+// the old one is left as it was, the result is 0 and *error the errno (a
+// file size limit fails the write, it does not end the process); else 1.
+int WriteReplacing(const char* name, const char* bytes, int count, int* error);

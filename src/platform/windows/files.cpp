@@ -60,23 +60,40 @@ bool Wide(const char* name, wchar_t* out, int capacity) {
 
 }  // namespace
 
-int WriteReplacing(const char* final_name, const char* temp_name, const char* bytes, int count,
-                   int* error) {
-  wchar_t temp[MAX_PATH], target[MAX_PATH];
-  if (!Wide(temp_name, temp, MAX_PATH) || !Wide(final_name, target, MAX_PATH)) {
+int WriteReplacing(const char* name, const char* bytes, int count, int* error) {
+  wchar_t target[MAX_PATH], temp[MAX_PATH + 40];
+  if (!Wide(name, target, MAX_PATH)) {
     *error = EINVAL;
     return 0;
   }
-  HANDLE file =
-      CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // A read-only hero file is the player's: it is not replaced.
+  DWORD attributes = GetFileAttributesW(target);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+    *error = EACCES;
+    return 0;
+  }
+  // A new file under a name of its own: the target's, the process and an
+  // attempt; a name taken already is passed over for the next.
+  HANDLE file = INVALID_HANDLE_VALUE;
+  DWORD code = ERROR_FILE_EXISTS;
+  for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
+    _snwprintf(temp, sizeof temp / sizeof temp[0], L"%ls.%lu-%d.new", target,
+               static_cast<unsigned long>(GetCurrentProcessId()), attempt);
+    temp[sizeof temp / sizeof temp[0] - 1] = 0;
+    file = CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      code = GetLastError();
+      if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) break;
+    }
+  }
   if (file == INVALID_HANDLE_VALUE) {
-    *error = ErrnoOf(GetLastError());
+    *error = ErrnoOf(code);
     return 0;
   }
   DWORD written = 0;
   bool ok = WriteFile(file, bytes, static_cast<DWORD>(count), &written, nullptr) &&
             written == static_cast<DWORD>(count) && FlushFileBuffers(file);
-  DWORD code = ok ? 0 : GetLastError();
+  code = ok ? 0 : GetLastError();
   ok = CloseHandle(file) && ok;
   // Replaced in one step; the old file is never deleted first.
   ok = ok && MoveFileExW(temp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
