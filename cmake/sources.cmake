@@ -6,6 +6,7 @@ get_filename_component(GAME_TOP ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 set(GAME_PLATFORM_SOURCES
   ${GAME_TOP}/src/platform/console.cpp
   ${GAME_TOP}/src/platform/cursor.cpp
+  ${GAME_TOP}/src/platform/grid.cpp
   ${GAME_TOP}/src/platform/key_decoder.cpp
   ${GAME_TOP}/src/platform/pacing.cpp
   ${GAME_TOP}/src/platform/widths.cpp

@@ -5,66 +5,18 @@ MemoryConsole memory_console;
 namespace {
 MemoryConsole& M = memory_console;
 
-void BlankCell(MemoryCell& cell) {
-  cell.bytes[0] = ' ';
-  cell.bytes[1] = 0;
-  cell.kind = kCellNarrow;
-}
-
-// Everything below moves up one row; the last row comes in blank.
-void Scroll() {
-  for (int r = 1; r < M.rows; ++r)
-    for (int c = 0; c < kMemoryColumns; ++c) M.cells[r - 1][c] = M.cells[r][c];
-  for (int c = 0; c < kMemoryColumns; ++c) {
-    BlankCell(M.cells[M.rows - 1][c]);
-    M.cells[M.rows - 1][c].writes = 0;
-  }
-  ++M.scrolls;
-}
-
-// Frees the cells [column, column + width) of row of the halves of wide
-// characters that reach into them from outside.
-void Unstraddle(MemoryCell* line, int column, int width) {
-  if (line[column].kind == kCellContinuation && column > 0) BlankCell(line[column - 1]);
-  int last = column + width - 1;
-  if (line[last].kind == kCellWide && last + 1 < kMemoryColumns) BlankCell(line[last + 1]);
-}
-
-void Count(MemoryCell& cell) {
-  if (cell.writes < 255) ++cell.writes;
-}
+// The rows in use as a grid.
+CellGrid Grid() { return CellGrid{&M.cells[0][0], kMemoryColumns, M.rows}; }
 
 void PutPiece(void*, const CursorPiece& piece) {
-  MemoryCell* line = M.cells[piece.row];
-  switch (piece.kind) {
-    case kPieceNarrow: {
-      Unstraddle(line, piece.column, 1);
-      MemoryCell& cell = line[piece.column];
-      cell.bytes[0] = piece.bytes[0];
-      cell.bytes[1] = 0;
-      cell.kind = kCellNarrow;
-      Count(cell);
-      break;
+  if (piece.kind == kPieceLineBreak || piece.kind == kPieceWrap) {
+    if (piece.scrolls) {
+      GridScroll(Grid());
+      ++M.scrolls;
     }
-    case kPieceWide:
-    case kPieceRejoin: {
-      Unstraddle(line, piece.column, 2);
-      MemoryCell& left = line[piece.column];
-      MemoryCell& right = line[piece.column + 1];
-      left.bytes[0] = piece.bytes[0];
-      left.bytes[1] = piece.bytes[1];
-      left.kind = kCellWide;
-      right.bytes[0] = ' ';
-      right.bytes[1] = 0;
-      right.kind = kCellContinuation;
-      Count(left);
-      Count(right);
-      break;
-    }
-    default:  // a line break or a wrap
-      if (piece.scrolls) Scroll();
-      break;
+    return;
   }
+  GridPut(Grid(), piece);
 }
 
 void MemoryWrite(const char* bytes, int count) {
@@ -80,7 +32,7 @@ void MemoryPlace(int column, int row) {
 void MemoryBeginScreen() {
   ++M.screens_begun;
   for (int r = 0; r < M.rows; ++r)
-    for (int c = 0; c < kMemoryColumns; ++c) BlankCell(M.cells[r][c]);
+    for (int c = 0; c < kMemoryColumns; ++c) BlankCell(&M.cells[r][c]);
   CursorHome(&M.cursor);
 }
 
@@ -137,11 +89,7 @@ void ResetMemoryConsole(int rows, int64_t clock_ms) {
   int in_use = rows < 1 ? 1 : (rows > kMemoryMaxRows ? kMemoryMaxRows : rows);
   int touched = M.rows > in_use ? M.rows : in_use;  // rows below were never written
   M.rows = in_use;
-  for (int r = 0; r < touched; ++r)
-    for (int c = 0; c < kMemoryColumns; ++c) {
-      BlankCell(M.cells[r][c]);
-      M.cells[r][c].writes = 0;
-    }
+  GridClear(CellGrid{&M.cells[0][0], kMemoryColumns, touched});
   CursorReset(&M.cursor, kMemoryColumns, in_use);
   M.scrolls = 0;
   M.placements = 0;

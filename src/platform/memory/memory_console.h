@@ -11,22 +11,13 @@
 
 #include "platform/console.h"
 #include "platform/cursor.h"
+#include "platform/grid.h"
 
 constexpr int kMemoryColumns = 80;
 constexpr int kMemoryMaxRows = 400;
 constexpr int kMemoryQueueMax = 4096;
 
-enum MemoryCellKind : uint8_t {
-  kCellNarrow = 0,        // one byte in bytes[0]
-  kCellWide = 1,          // lead and trail in bytes[0], bytes[1]; the next cell continues it
-  kCellContinuation = 2,  // right half of the wide character to its left
-};
-
-struct MemoryCell {
-  unsigned char bytes[2];  // the cell's Shift_JIS bytes (a blank is one space)
-  uint8_t kind;            // MemoryCellKind
-  uint8_t writes;          // how many writes covered this cell (stops at 255)
-};
+typedef GridCell MemoryCell;  // a cell as platform/grid.h keeps it
 
 struct MemoryKey {
   int code;          // key code delivered by read_key
