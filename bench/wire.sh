@@ -14,6 +14,13 @@ fi
 cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/bench -j "$(nproc)" --target wire_bench >/dev/null
 export LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color
+# The game's side as on a terminal that shows an ambiguous-width character
+# one cell wide, as ncurses counts it (the terminal says so when asked);
+# with "unknown" as on one that does not say (the character padded to two
+# cells either way).
+ambiguous=${AMBIGUOUS:-narrow}
+export AMBIGUOUS=$ambiguous
+echo "ambiguous-width characters: $ambiguous"
 printf '%-6s %7s %11s %11s %13s %13s %7s %14s\n' scene frames "game B" "game wr" "ncurses B" \
   "ncurses wr" ratio "encoder µs/fr"
 for scene in slide wipes map; do

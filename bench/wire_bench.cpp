@@ -22,6 +22,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -56,9 +57,12 @@ double CpuSeconds() {
   return t.tv_sec + t.tv_nsec / 1e9;
 }
 
-void Sink(const char*, int count) {
+FILE* dump = nullptr;  // WIRE_DUMP: the game's bytes, to look at
+
+void Sink(const char* bytes, int count) {
   game_bytes += count;
   ++game_writes;
+  if (dump != nullptr) fwrite(bytes, 1, static_cast<size_t>(count), dump);
 }
 
 // The game's calls go to the in-memory console and to the encoder.
@@ -150,12 +154,16 @@ long long NcursesBytes(int* refreshes) {
   leaveok(stdscr, TRUE);
   refresh();
   long long bytes = 0;
+  FILE* curses_dump = getenv("WIRE_DUMP") != nullptr
+                          ? fopen((std::string(getenv("WIRE_DUMP")) + ".ncurses").c_str(), "wb")
+                          : nullptr;
   auto drain = [&](bool count) {
     char buffer[65536];
     for (;;) {
       ssize_t n = read(master, buffer, sizeof buffer);
       if (n <= 0) break;
       if (count) bytes += n;
+      if (count && curses_dump != nullptr) fwrite(buffer, 1, static_cast<size_t>(n), curses_dump);
     }
   };
   drain(false);  // the set-up and the first clearing are not counted
@@ -183,6 +191,7 @@ long long NcursesBytes(int* refreshes) {
   fprintf(stderr, "ncurses-end\n");
   usleep(20000);
   drain(true);
+  if (curses_dump != nullptr) fclose(curses_dump);
   endwin();
   return bytes;
 }
@@ -206,12 +215,25 @@ int main(int argc, char** argv) {
   if (!LoadHeroStatus() || !LoadAllEnemies() || !LoadAllSkills()) return 2;
   LoadFieldMap("field_map.txt");
   TerminalOutputInit(&encoder, Sink, kMemoryColumns, kRows, 0);
-  TerminalOutputText(&encoder, "\x81\xA1\x95\xBA", 4);  // the conversion loaded before the clock runs
+  // Kept, as on a terminal, that shows an ambiguous-width character as the
+  // environment says (one cell, as ncurses counts it, unless told otherwise).
+  static TerminalPicture picture;
+  TerminalOutputKeep(&encoder, &picture);
+  const char* ambiguous = getenv("AMBIGUOUS");
+  encoder.ambiguous = ambiguous == nullptr || strcmp(ambiguous, "narrow") == 0 ? kAmbiguousNarrow
+                      : strcmp(ambiguous, "wide") == 0                         ? kAmbiguousWide
+                                                                               : kAmbiguousUnknown;
+  TerminalOutputText(&encoder, "\x81\xA1\x95\xBA",
+                     4);                  // the conversion loaded before the clock runs
+  TerminalOutputShowCursor(&encoder, 0);  // hidden while the game draws
   BothBegin();
   TerminalOutputFlush(&encoder);
   game_bytes = 0;
   game_writes = 0;
+  if (getenv("WIRE_DUMP") != nullptr) dump = fopen(getenv("WIRE_DUMP"), "wb");
   DrawScene(argv[2]);
+  if (dump != nullptr) fclose(dump);
+  dump = nullptr;
   const long long scene_bytes = game_bytes;
   const int scene_writes = game_writes;
   if (argc == 4) {  // the CPU time only

@@ -37,11 +37,18 @@ TEST(KeyDecoder, ArrowsBecomePrefixAndDirection) {
       {{"\x1b[", "D"}, {224, 75}},
       {{"q\x1b[Ax"}, {'q', 224, 72, 'x'}},
       {{"HKMP"}, {72, 75, 77, 80}},
-      {{"\x1b[1;5A"}, {}},     // a modified arrow: dropped whole
-      {{"\x1b[2~z"}, {'z'}},   // another key's sequence: dropped
-      {{"\x1bOP"}, {}},        // F1
-      {{"\x1b[\n"}, {'\n'}},   // broken: the sequence goes, the byte stays
-      {{"\x1bq"}, {27, 'q'}},  // Escape, then a key
+      {{"\x1b[1;5A"}, {}},           // a modified arrow: dropped whole
+      {{"\x1b[2~z"}, {'z'}},         // another key's sequence: dropped
+      {{"\x1bOP"}, {}},              // F1
+      {{"\x1b[\n"}, {'\n'}},         // broken: the sequence goes, the byte stays
+      {{"\x1bq"}, {}},               // Alt+q: nothing, and no quit
+      {{"\x1b", "x", "z"}, {'z'}},   // Alt+x, its bytes apart
+      {{"\x1b\x1b[A"}, {224, 72}},   // a stray Escape before an arrow
+      {{"\x1bO\x1b[A"}, {224, 72}},  // a broken SS3: the byte that broke it is read anew
+      {{"\x1bOq"}, {'q'}},
+      {{"\x1b[M !#z"}, {'z'}},              // a mouse report, whole
+      {{"\x1b[M", " ", "HK", "m"}, {'m'}},  // and in pieces
+      {{"\x1b[12;40R"}, {}},                // a cursor position report
       {{std::string("\x1b[") + std::string(40, '1') + "Az"},
        {'z'}},  // too long: dropped to its end
       {{std::string("\0\xff", 2)}, {0, 255}},
@@ -49,17 +56,39 @@ TEST(KeyDecoder, ArrowsBecomePrefixAndDirection) {
   for (const Case& c : cases) EXPECT_EQ(Decode(c.pieces, false), c.codes) << c.pieces[0];
 }
 
-TEST(KeyDecoder, ALoneEscapeWaitsUntilNothingFollows) {
+TEST(KeyDecoder, OnlyALoneEscapeThatNothingFollowsIsAKey) {
   EXPECT_EQ(Decode({"\x1b"}, false), std::vector<int>{});
   EXPECT_EQ(Decode({"\x1b"}, true), std::vector<int>{27});
-  EXPECT_EQ(Decode({"\x1b["}, true), (std::vector<int>{27, '['}));
-  EXPECT_EQ(Decode({"\x1bO"}, true), (std::vector<int>{27, 'O'}));
-  EXPECT_EQ(Decode({"a\x1b[1;"}, true), (std::vector<int>{'a', 27, '[', '1', ';'}));
+  EXPECT_EQ(Decode({"\x1b\x1b"}, true), std::vector<int>{27});
+  // A sequence cut off when nothing more follows is dropped, not read as keys.
+  EXPECT_EQ(Decode({"\x1b["}, true), std::vector<int>{});
+  EXPECT_EQ(Decode({"\x1bO"}, true), std::vector<int>{});
+  EXPECT_EQ(Decode({"a\x1b[1;"}, true), std::vector<int>{'a'});
 }
 
-TEST(KeyDecoder, AFullQueueDropsTheRest) {
-  std::string many(kKeyQueueMax + 10, 'k');
-  EXPECT_EQ(Decode({many}, false).size(), static_cast<size_t>(kKeyQueueMax));
+TEST(KeyDecoder, ACursorPositionReportIsNoted) {
+  KeyDecoder d;
+  KeyDecoderReset(&d);
+  const std::string report = "k\x1b[3;17R";
+  KeyDecoderFeed(&d, reinterpret_cast<const unsigned char*>(report.data()),
+                 static_cast<int>(report.size()));
+  EXPECT_EQ(d.reports, 1);
+  EXPECT_EQ(d.report_row, 3);
+  EXPECT_EQ(d.report_column, 17);
+  int key;
+  ASSERT_EQ(KeyDecoderPopKey(&d, &key), 1);
+  EXPECT_EQ(key, 'k');
+  EXPECT_EQ(KeyDecoderPopKey(&d, &key), 0);
+}
+
+TEST(KeyDecoder, ABurstLongerThanTheQueueKeepsItsNewestKeysAndEveryQuitKey) {
+  std::string burst = std::string(1000, 'k') + "q" + std::string(2000, 'j') + "\x1b[A" + "Q";
+  std::vector<int> codes = Decode({burst}, false);
+  ASSERT_EQ(codes.size(), static_cast<size_t>(kKeyQueueMax) + 1);  // the arrow is two codes
+  EXPECT_EQ(codes.front(), 'q');
+  EXPECT_EQ(codes[codes.size() - 3], 224);
+  EXPECT_EQ(codes[codes.size() - 2], 72);
+  EXPECT_EQ(codes.back(), 'Q');
 }
 
 }  // namespace

@@ -39,9 +39,9 @@ TEST(LineEditor, TypedKeysGiveTheLineAndItsEcho) {
        ""},
       {"Ctrl-D on an empty line ends the input", 44, 10, 0, "\x04", kLineInputEnds, "", "", ""},
       {"Ctrl-D on a line gives it as it stands", 44, 10, 0, "ab\x04", kLineDone, "ab", "ab", ""},
-      {"arrows, Escape and control bytes edit nothing", 44, 10, 0,
+      {"arrows, Escape, Alt and control bytes edit nothing", 44, 10, 0,
        "a\x1b[D\x1bOA\x01"
-       "b\x1b\r",
+       "b\x1b\x1b[C\x1bx\r",
        kLineDone, "ab\n", "ab", ""},
       {"a character that wrapped is taken back from both rows", 78, 10, 0, "a\xE3\x81\x82\x7F\r",
        kLineDone, "a\n", "a", ""},

@@ -4,6 +4,7 @@
 
 #include "common/sjis.h"
 #include "platform/memory/memory_console.h"
+#include "platform/widths.h"
 
 TerminalRenderer::TerminalRenderer(int columns, int screen_rows)
     : width(columns),
@@ -28,6 +29,9 @@ void TerminalRenderer::LineFeed() {
 
 void TerminalRenderer::Put(const std::string& sjis) {
   int w = static_cast<int>(sjis.size());
+  if (w == 2 && ambiguous_cells == 1 &&
+      !SjisPairIsWide(static_cast<unsigned char>(sjis[0]), static_cast<unsigned char>(sjis[1])))
+    w = 1;
   if (pending_wrap || x + w > width) {
     x = 0;
     LineFeed();
@@ -55,6 +59,10 @@ void TerminalRenderer::Feed(const std::string& bytes) {
       i = j + 1;
     } else if (b == '\r') {
       x = 0;
+      pending_wrap = false;
+      ++i;
+    } else if (b == '\b') {
+      if (x > 0 && !pending_wrap) --x;
       pending_wrap = false;
       ++i;
     } else if (b == '\n') {
@@ -92,17 +100,43 @@ void TerminalRenderer::Control(const std::string& params, char final_byte) {
       a = a * 10 + (c - '0');
   }
   pending_wrap = false;
+  const int n = std::max(a, 1);
   if (final_byte == 'H') {
     y = std::min(std::max(a, 1), rows) - 1;
     x = std::min(std::max(b, 1), width) - 1;
   } else if (final_byte == 'G') {
-    x = std::min(std::max(a, 1), width) - 1;
-  } else if (final_byte == 'X') {
+    x = std::min(n, width) - 1;
+  } else if (final_byte == 'd') {
+    y = std::min(n, rows) - 1;
+  } else if (final_byte == 'A') {
+    y = std::max(y - n, 0);
+  } else if (final_byte == 'B') {
+    y = std::min(y + n, rows - 1);
+  } else if (final_byte == 'C') {
+    x = std::min(x + n, width - 1);
+  } else if (final_byte == 'D') {
+    x = std::max(x - n, 0);
+  } else if (final_byte == 'X' || final_byte == 'K') {
     // Erasing half of a wide character leaves its other half broken.
-    int end = std::min(x + std::max(a, 1), width);
+    int end = final_byte == 'K' ? width : std::min(x + n, width);
     if (At(x, y).empty() && x > 0) At(x - 1, y) = kBrokenHalf;
     if (end < width && At(end, y).empty()) At(end, y) = kBrokenHalf;
     for (int k = x; k < end; ++k) At(k, y) = " ";
+  } else if (final_byte == 'P' || final_byte == '@') {
+    // Deleting or inserting cells at the cursor; a wide character cut in
+    // two leaves its other half broken.
+    const int k = std::min(n, width - x);
+    std::string* line = &At(0, y);
+    if (line[x].empty() && x > 0) line[x - 1] = kBrokenHalf;
+    if (final_byte == 'P') {
+      if (x + k < width && line[x + k].empty()) line[x + k] = kBrokenHalf;
+      for (int c = x; c + k < width; ++c) line[c] = line[c + k];
+      for (int c = width - k; c < width; ++c) line[c] = " ";
+    } else {
+      if (width - k > x && line[width - k].empty()) line[width - k - 1] = kBrokenHalf;
+      for (int c = width - 1; c >= x + k; --c) line[c] = line[c - k];
+      for (int c = x; c < x + k; ++c) line[c] = " ";
+    }
   } else if (final_byte == 'J') {
     for (std::string& cell : cells) cell = " ";
   }
@@ -167,7 +201,7 @@ std::string Difference(int row, int column, const std::string& seen, const std::
 
 }  // namespace
 
-std::string CompareWithMemoryConsole(const TerminalRenderer& r) {
+std::string CompareWithMemoryConsole(const TerminalRenderer& r, bool cursor) {
   const MemoryConsole& m = memory_console;
   const int width = r.width < kMemoryColumns ? r.width : kMemoryColumns;
   for (int row = 0; row < r.rows && row < m.rows; ++row) {
@@ -184,10 +218,16 @@ std::string CompareWithMemoryConsole(const TerminalRenderer& r) {
         const std::string& shown = Shown(cell.bytes[0], cell.bytes[1]);
         const std::string& drawn = shown.empty() ? kPlaceholder : shown;
         if (seen[c] != drawn) return Difference(row, c, seen[c], drawn);
+        // Shown one cell wide, its second cell is a blank of its own.
+        if (r.ambiguous_cells == 1 && !shown.empty() &&
+            !SjisPairIsWide(cell.bytes[0], cell.bytes[1]) && c + 1 < width) {
+          if (seen[c + 1] != " ") return Difference(row, c + 1, seen[c + 1], " ");
+          ++c;
+        }
       }
     }
   }
-  if (r.x != m.cursor.column || r.y != m.cursor.row)
+  if (cursor && (r.x != m.cursor.column || r.y != m.cursor.row))
     return "the cursor: sent " + std::to_string(r.x) + "," + std::to_string(r.y) + ", drawn " +
            std::to_string(m.cursor.column) + "," + std::to_string(m.cursor.row);
   return "";

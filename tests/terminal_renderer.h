@@ -1,10 +1,12 @@
 // A small terminal, independent of the game's cursor model, for checking
-// what the terminal encoder sends: it renders the bytes as a terminal set
-// to show ambiguous-width characters wide renders them (absolute and column
-// placements, erasing cells, clearing, the cursor's modes ignored, a line
-// feed that also returns as the terminal's output processing makes it, a
-// wrap that waits after the last column, scrolling at the bottom), and
-// compares its cells with the in-memory console's.
+// what the terminal encoder sends: it renders the bytes as a terminal does
+// (absolute, column, row and relative moves, backspace, erasing cells and
+// the rest of a row, clearing; the cursor's modes and a request of the
+// cursor's place ignored; a line feed that also returns as the terminal's
+// output processing makes it; a wrap that waits after the last column;
+// scrolling at the bottom), showing ambiguous-width characters two cells
+// wide or, when told, one; and compares its cells with the in-memory
+// console's.
 #pragma once
 
 #include <iconv.h>
@@ -21,6 +23,7 @@ struct TerminalRenderer {
   std::vector<std::string> cells;  // per cell its Shift_JIS bytes; "" continues a wide one
   int x = 0, y = 0;
   bool pending_wrap = false;
+  int ambiguous_cells = 2;  // the cells an ambiguous-width character takes
   iconv_t to_sjis;
 
   TerminalRenderer(int columns, int screen_rows);
@@ -39,7 +42,9 @@ struct TerminalRenderer {
 };
 
 // Empty when every cell the renderer shows is what the in-memory console
-// holds (of its first width columns and rows rows, the cursor included),
-// as the terminal encoder would show it (a byte that is no whole printable
-// character as '?'); else the first difference, in words.
-std::string CompareWithMemoryConsole(const TerminalRenderer& r);
+// holds (of its first width columns and rows rows, and the cursor unless
+// told not to), as the terminal encoder would show it (a byte that is no
+// whole printable character as '?'; an ambiguous-width character on a
+// terminal that shows it one cell wide followed by a blank); else the
+// first difference, in words.
+std::string CompareWithMemoryConsole(const TerminalRenderer& r, bool cursor = true);

@@ -8,11 +8,13 @@
 
 #include "platform/console.h"
 #include "pty_support.h"
+#include "terminal_renderer.h"
 
 namespace {
 
-// Shows a marker and sends it at once.
+// Shows a marker on the top row and sends it at once.
 void Show(const char* marker) {
+  ConsolePlaceCursor(0, 0);
   ConsoleWrite(marker, static_cast<int>(std::char_traits<char>::length(marker)));
   ConsoleSleep(1);
 }
@@ -61,8 +63,8 @@ TEST(Terminal, ALoneEscapeSettlesIntoAKey) {
   EXPECT_EQ(Finish(child), 0);
 }
 
-// After a stop the shell has written where it liked: the next placement goes
-// out whole, even on the row where the game's cursor stood.
+// After a stop the shell has written where it liked: the next frame puts
+// the whole picture back, and the game's next placement lands where it says.
 int PlaceAcrossAStop() {
   ConsoleBeginScreen();
   ConsolePlaceCursor(10, 5);
@@ -75,7 +77,7 @@ int PlaceAcrossAStop() {
   return 0;
 }
 
-TEST(Terminal, AfterAContinueThePlacementGoesOutWhole) {
+TEST(Terminal, AfterAContinueThePictureComesBackWhole) {
   PtyChild child = StartOnPty(PlaceAcrossAStop);
   ASSERT_TRUE(WaitToSee(child, "<drawn>"));
   kill(child.pid, SIGSTOP);
@@ -85,9 +87,16 @@ TEST(Terminal, AfterAContinueThePlacementGoesOutWhole) {
   kill(child.pid, SIGCONT);
   GoOn(child);
   ASSERT_TRUE(WaitToSee(child, "<again>"));
-  const std::string after = child.seen.substr(child.seen.find("<drawn>"));
-  EXPECT_NE(after.find("\x1b[6;13Hb"), std::string::npos) << after;
   EXPECT_EQ(Finish(child), 0);
+  // What a terminal shows of it, the shell's lines written during the stop.
+  const size_t stopped_at = child.seen.find("<drawn>") + 7;
+  TerminalRenderer terminal(80, 25);
+  terminal.Feed(child.seen.substr(0, stopped_at));
+  terminal.Feed("\r\n[1]+  Stopped                 game\r\n$ fg\r\ngame\r\n");
+  terminal.Feed(child.seen.substr(stopped_at));
+  EXPECT_EQ(terminal.Row(0), "<again>");
+  EXPECT_EQ(terminal.Row(5), "          a b");
+  for (int row : {1, 2, 3, 4, 6, 7}) EXPECT_EQ(terminal.Row(row), "") << row;
 }
 
 }  // namespace

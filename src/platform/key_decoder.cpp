@@ -2,9 +2,21 @@
 
 namespace {
 
-void Push(KeyDecoder* d, int code) {
-  if (d->count == kKeyQueueMax) return;
-  d->codes[(d->head + d->count) % kKeyQueueMax] = code;
+bool IsQuit(int key) { return key < kKeyArrow && IsQuitKey(key); }
+
+void Push(KeyDecoder* d, int key) {
+  if (d->count == kKeyQueueMax) {
+    // Full: the oldest key that is no quit key gives way (not the head
+    // arrow whose prefix is out already); with none, the new key goes.
+    int drop = -1;
+    for (int k = d->split ? 1 : 0; k < d->count && drop < 0; ++k)
+      if (!IsQuit(d->codes[(d->head + k) % kKeyQueueMax])) drop = k;
+    if (drop < 0) return;
+    for (int k = drop; k + 1 < d->count; ++k)
+      d->codes[(d->head + k) % kKeyQueueMax] = d->codes[(d->head + k + 1) % kKeyQueueMax];
+    --d->count;
+  }
+  d->codes[(d->head + d->count) % kKeyQueueMax] = key;
   ++d->count;
 }
 
@@ -23,6 +35,32 @@ int Arrow(unsigned char final_byte) {
   }
 }
 
+// The keys a terminal sends as ESC O and one byte: the arrows, Home, End and
+// F1 to F4.
+bool IsSs3Key(unsigned char b) {
+  return Arrow(b) >= 0 || b == 'H' || b == 'F' || (b >= 'P' && b <= 'S');
+}
+
+// A cursor position report's two numbers, from the bytes between ESC [ and R.
+bool ReadReport(const unsigned char* p, int n, int* row, int* column) {
+  int numbers[2] = {0, 0}, which = 0;
+  bool digits = false;
+  for (int i = 0; i < n; ++i) {
+    if (p[i] >= '0' && p[i] <= '9') {
+      if (numbers[which] < 100000) numbers[which] = numbers[which] * 10 + (p[i] - '0');
+      digits = true;
+    } else if (p[i] == ';' && which == 0) {
+      which = 1;
+    } else {
+      return false;
+    }
+  }
+  if (!digits || which != 1) return false;
+  *row = numbers[0];
+  *column = numbers[1];
+  return true;
+}
+
 enum Scan { kDone, kIncomplete };
 
 // Decodes the escape sequence at s[0] == ESC; sets *used to the bytes it took.
@@ -30,12 +68,21 @@ Scan Escape(KeyDecoder* d, const unsigned char* s, int n, int* used) {
   if (n < 2) return kIncomplete;
   if (s[1] == 'O') {  // SS3: one final byte
     if (n < 3) return kIncomplete;
+    if (!IsSs3Key(s[2])) {  // Alt+O: dropped, and the byte after it is read anew
+      *used = 2;
+      return kDone;
+    }
     int code = Arrow(s[2]);
     if (code >= 0) Push(d, kKeyArrow + code);
     *used = 3;
     return kDone;
   }
-  if (s[1] == '[') {  // CSI: parameter and intermediate bytes, then a final byte
+  if (s[1] == '[') {              // CSI: parameter and intermediate bytes, then a final byte
+    if (n >= 3 && s[2] == 'M') {  // a mouse report: three bytes follow
+      if (n < 6) return kIncomplete;
+      *used = 6;
+      return kDone;
+    }
     int i = 2;
     while (i < n && s[i] >= 0x20 && s[i] <= 0x3F) ++i;
     if (i == n) {
@@ -49,14 +96,21 @@ Scan Escape(KeyDecoder* d, const unsigned char* s, int n, int* used) {
     if (s[i] >= 0x40 && s[i] <= 0x7E) {
       int code = i == 2 ? Arrow(s[i]) : -1;
       if (code >= 0) Push(d, kKeyArrow + code);
+      int row, column;
+      if (s[i] == 'R' && ReadReport(s + 2, i - 2, &row, &column)) {
+        d->report_row = row;
+        d->report_column = column;
+        ++d->reports;
+      }
       *used = i + 1;
       return kDone;
     }
     *used = i;  // a broken sequence: drop it, the byte that broke it is read anew
     return kDone;
   }
-  Push(d, kKeyEscape);  // Escape followed by another key
-  *used = 1;
+  // Escape and another key: Alt and that key, dropped; before another
+  // Escape, the first one is dropped alone.
+  *used = s[1] == 0x1B ? 1 : 2;
   return kDone;
 }
 
@@ -93,6 +147,9 @@ void KeyDecoderReset(KeyDecoder* d) {
   d->head = 0;
   d->count = 0;
   d->split = 0;
+  d->reports = 0;
+  d->report_row = 0;
+  d->report_column = 0;
 }
 
 void KeyDecoderFeed(KeyDecoder* d, const unsigned char* bytes, int count) {
@@ -112,14 +169,8 @@ void KeyDecoderFeed(KeyDecoder* d, const unsigned char* bytes, int count) {
 }
 
 void KeyDecoderSettle(KeyDecoder* d) {
-  while (d->pending_count > 0) {
-    unsigned char run[kKeyPendingMax];
-    int n = d->pending_count;
-    for (int k = 0; k < n; ++k) run[k] = d->pending[k];
-    d->pending_count = 0;
-    Push(d, kKeyEscape);  // the Escape alone; what followed it is read as keys
-    Decode(d, run + 1, n - 1);
-  }
+  if (d->pending_count == 1) Push(d, kKeyEscape);  // the Escape alone
+  d->pending_count = 0;
 }
 
 int KeyDecoderPop(KeyDecoder* d, int* code) {

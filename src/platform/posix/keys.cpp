@@ -1,11 +1,14 @@
 // The POSIX terminal back end's key polling: what standard input sends,
 // read without waiting and turned into key codes by the key decoder. An
-// Escape whose sequence does not follow within a short wait stands for
-// itself. Turning the polling off drops what it did not read.
+// Escape that nothing follows within the settle time stands for itself; up
+// to then the bytes of a sequence may come apart, as over a slow link.
+// Turning the polling off drops what it did not read.
 #include <errno.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <initializer_list>
 
 #include "platform/posix/terminal.h"
 
@@ -13,11 +16,17 @@ namespace terminal {
 
 namespace {
 
-KeyDecoder keys;                   // bytes read and not yet delivered as keys
-int64_t escape_since_ms = -1;      // when an unfinished escape began to wait
-constexpr int kEscapeWaitMs = 30;  // how long an Escape waits for its sequence
-bool keys_ended = false;           // standard input has ended
-bool key_polling = false;          // key polling is on
+KeyDecoder keys;               // bytes read and not yet delivered as keys
+int64_t escape_since_ms = -1;  // when an unfinished escape began to wait
+// How long an Escape waits for the rest of its sequence: as long as a
+// widely used terminal multiplexer waits by default, so that an arrow whose
+// bytes come apart over a slow or busy link is still one key, while a lone
+// Escape still ends the field within half a second.
+constexpr int kEscapeWaitMs = 500;
+// How long the terminal may take to say where a character left its cursor.
+constexpr int kProbeWaitMs = 300;
+bool keys_ended = false;   // standard input has ended
+bool key_polling = false;  // key polling is on
 
 int64_t NowMs() { return MonotonicNs() / 1000000; }
 
@@ -39,38 +48,41 @@ bool FillKeys(int timeout_ms) {
   return true;
 }
 
-// An Escape whose sequence did not follow in time stands for itself.
-void SettleEscape() {
+// An Escape whose sequence did not follow in time stands for itself. The
+// milliseconds it may still wait, or -1 when none waits.
+int SettleEscape() {
   if (keys.pending_count == 0) {
     escape_since_ms = -1;
-    return;
+    return -1;
   }
   int64_t now = NowMs();
   if (escape_since_ms < 0) escape_since_ms = now;
-  if (now - escape_since_ms >= kEscapeWaitMs || keys_ended) {
+  int64_t left = kEscapeWaitMs - (now - escape_since_ms);
+  if (left <= 0 || keys_ended) {
     KeyDecoderSettle(&keys);
     escape_since_ms = -1;
+    return -1;
   }
+  return static_cast<int>(left);
 }
 
 }  // namespace
 
 int WaitKey(int (*pop)(KeyDecoder*, int*), int* out) {
-  Flush();
   for (bool waited = false;; waited = true) {
+    Start();  // a continue meanwhile: the picture is drawn again
+    Flush();
+    if (pop(&keys, out)) {
+      if (waited) RestartPacing();
+      return 1;
+    }
+    int left = SettleEscape();
     if (pop(&keys, out)) {
       if (waited) RestartPacing();
       return 1;
     }
     if (keys_ended && keys.pending_count == 0) return 0;
-    if (!FillKeys(keys.pending_count > 0 ? kEscapeWaitMs : -1)) {
-      if (keys.pending_count > 0) {
-        KeyDecoderSettle(&keys);
-        escape_since_ms = -1;
-      } else if (keys_ended) {
-        return 0;
-      }
-    }
+    FillKeys(left);
   }
 }
 
@@ -88,6 +100,25 @@ void KeyMode(int on) {
     KeyDecoderReset(&keys);
     escape_since_ms = -1;
   }
+}
+
+int ProbeAmbiguousWidth() {
+  if (!owned) return kAmbiguousUnknown;
+  Flush();
+  const char* square = screen.sjis_terminal ? "\x81\xA1" : "\xE2\x96\xA0";
+  char ask[32];
+  int n = 0;
+  for (const char* part : {"\x1b[H\x1b[2J", square, "\x1b[6n"})
+    for (const char* p = part; *p != 0; ++p) ask[n++] = *p;
+  if (write(STDOUT_FILENO, ask, static_cast<size_t>(n)) != n) return kAmbiguousUnknown;
+  const int reports = keys.reports;
+  const int64_t until = NowMs() + kProbeWaitMs;
+  for (int64_t now = NowMs(); keys.reports == reports && now < until; now = NowMs())
+    FillKeys(static_cast<int>(until - now));
+  if (keys.reports == reports || keys.report_row != 1) return kAmbiguousUnknown;
+  if (keys.report_column == 2) return kAmbiguousNarrow;
+  if (keys.report_column == 3) return kAmbiguousWide;
+  return kAmbiguousUnknown;
 }
 
 int KeyWaiting() {

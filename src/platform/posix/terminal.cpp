@@ -32,6 +32,11 @@ void Place(int column, int row) {
 }
 void BeginScreen() {
   StartDrawing();
+  static bool probed = false;  // the first clearing asks how the terminal shows ■
+  if (!probed && output_is_terminal) {
+    probed = true;
+    screen.ambiguous = ProbeAmbiguousWidth();
+  }
   TerminalOutputClear(&screen);
 }
 

@@ -38,6 +38,11 @@ void Sleep(int ms);
 void RestartPacing();
 
 // keys.cpp.
+// How the terminal shows a character of ambiguous width (an AmbiguousWidth):
+// a black square written at the start of the cleared screen, and the place
+// the terminal says it left the cursor at; unknown when the program does
+// not own the terminal or it does not say in time. Keys typed meanwhile wait.
+int ProbeAmbiguousWidth();
 void KeyMode(int on);
 int KeyWaiting();
 int ReadKey();
