@@ -224,6 +224,142 @@ TEST(TerminalOutput, TheWayOutGoesBelowEverythingDrawn) {
   }
 }
 
+// A fresh encoder keeping the picture of an 80 x 25 terminal, its screen
+// cleared and the cursor hidden, the sink emptied.
+TerminalPicture kept_picture;
+void FreshKeptEncoder(TerminalOutput* t, int ambiguous) {
+  FreshEncoder(t);
+  TerminalOutputKeep(t, &kept_picture);
+  t->ambiguous = ambiguous;
+  TerminalOutputShowCursor(t, 0);
+  TerminalOutputClear(t);
+  Forget(t);
+}
+
+TEST(KeptTerminal, OnlyWhatChangedGoesOutWithTheCheapestMoves) {
+  struct Case {
+    const char* what;
+    void (*before)(TerminalOutput*);  // drawn and sent first
+    void (*frame)(TerminalOutput*);   // then this frame
+    std::string sent;                 // what the frame sends
+  } cases[] = {
+      {"the same frame again",
+       [](TerminalOutput* t) {
+         TerminalOutputPlace(t, 10, 3);
+         TerminalOutputText(t, "abc", 3);
+       },
+       [](TerminalOutput* t) {
+         TerminalOutputPlace(t, 10, 3);
+         TerminalOutputText(t, "abc", 3);
+       },
+       ""},
+      {"placements with no text after them", [](TerminalOutput*) {},
+       [](TerminalOutput* t) {
+         TerminalOutputPlace(t, 10, 3);
+         TerminalOutputPlace(t, 40, 9);
+       },
+       ""},
+      {"one cell changed in a row",
+       [](TerminalOutput* t) {
+         TerminalOutputPlace(t, 10, 3);
+         TerminalOutputText(t, "abc", 3);
+       },
+       [](TerminalOutput* t) {
+         TerminalOutputPlace(t, 11, 3);
+         TerminalOutputText(t, "X", 1);
+       },
+       "\b\bX"},
+      {"a short gap sent again rather than a move",
+       [](TerminalOutput* t) {
+         TerminalOutputPlace(t, 10, 3);
+         TerminalOutputText(t, "abcde", 5);
+       },
+       [](TerminalOutput* t) {
+         TerminalOutputPlace(t, 10, 3);
+         TerminalOutputText(t, "Ab", 2);
+         TerminalOutputPlace(t, 13, 3);
+         TerminalOutputText(t, "D", 1);
+       },
+       "\x1b[5DAbcD"},
+      {"the rest of a row blanked",
+       [](TerminalOutput* t) {
+         TerminalOutputPlace(t, 10, 3);
+         TerminalOutputText(t, "abcdefgh", 8);
+       },
+       [](TerminalOutput* t) {
+         TerminalOutputPlace(t, 12, 3);
+         TerminalOutputText(t, "      ", 6);
+       },
+       "\x1b[6D\x1b[K"},
+      {"a row slid two columns left",
+       [](TerminalOutput* t) {
+         TerminalOutputPlace(t, 20, 5);
+         TerminalOutputText(t, "\x81\x51\x81\x51\x81\x51\x81\x51", 8);  // ＿＿＿＿
+       },
+       [](TerminalOutput* t) {
+         TerminalOutputPlace(t, 18, 5);
+         TerminalOutputText(t, "\x81\x51\x81\x51\x81\x51\x81\x51  ", 10);
+       },
+       "\r\x1b[2P"},
+      {"a line break on the last row scrolls",
+       [](TerminalOutput* t) {
+         TerminalOutputPlace(t, 0, 24);
+         TerminalOutputText(t, "x", 1);
+       },
+       [](TerminalOutput* t) {
+         TerminalOutputPlace(t, 1, 24);
+         TerminalOutputText(t, "\ny", 2);
+       },
+       "\r\ny"},
+  };
+  for (const Case& c : cases) {
+    TerminalOutput t;
+    FreshKeptEncoder(&t, kAmbiguousUnknown);
+    c.before(&t);
+    Forget(&t);
+    c.frame(&t);
+    EXPECT_EQ(Sent(&t), c.sent) << c.what;
+  }
+}
+
+TEST(KeptTerminal, AnAmbiguousWidthCharacterTakesTwoCellsAsTheTerminalShowsIt) {
+  struct Case {
+    int ambiguous;
+    std::string sent;  // for ● at column 10 of row 2 over "ab", then x at column 12: where
+                       // the terminal may show it one cell wide, the b that would stand
+                       // in its second cell goes (the cheapest way here: one cell deleted)
+  } cases[] = {
+      {kAmbiguousWide, "\b\b\xE2\x97\x8Fx"},
+      {kAmbiguousNarrow, "\b\b\xE2\x97\x8F x"},
+      {kAmbiguousUnknown, "\b\b\x1b[P\xE2\x97\x8F\x1b[13Gx"},
+  };
+  for (const Case& c : cases) {
+    TerminalOutput t;
+    FreshKeptEncoder(&t, c.ambiguous);
+    TerminalOutputPlace(&t, 10, 2);
+    TerminalOutputText(&t, "ab", 2);
+    Forget(&t);
+    TerminalOutputPlace(&t, 10, 2);
+    TerminalOutputText(&t, "\x81\x9Cx", 3);
+    EXPECT_EQ(Sent(&t), c.sent) << c.ambiguous;
+  }
+}
+
+TEST(KeptTerminal, AShownCursorEndsTheFrameWhereTheGamesCursorStands) {
+  TerminalOutput t;
+  FreshKeptEncoder(&t, kAmbiguousUnknown);
+  TerminalOutputPlace(&t, 44, 10);
+  TerminalOutputText(&t, "ok", 2);
+  TerminalOutputPlace(&t, 3, 12);
+  TerminalOutputShowCursor(&t, 1);
+  EXPECT_EQ(Sent(&t), "\x1b[11;45Hok\x1b[13;4H\x1b[?25h");
+  // Hidden again before the next frame's drawing.
+  Forget(&t);
+  TerminalOutputShowCursor(&t, 0);
+  TerminalOutputText(&t, "z", 1);
+  EXPECT_EQ(Sent(&t), "\x1b[?25lz");
+}
+
 TEST(Widths, TheTableAgreesWithTheCUtf8LocaleOnEveryDoubleByteCharacter) {
   ASSERT_NE(setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
   iconv_t cd = iconv_open("UTF-8", "CP932");

@@ -1,10 +1,11 @@
-// What the terminal is sent, frame by frame: the game draws on the in-memory
-// console and, at once, through the terminal encoder, whose bytes go out only
-// when the game pauses (as the terminal back end sends them). At every pause
-// the bytes sent so far, rendered as a terminal renders them, must show what
-// the in-memory console shows; each frame must go out in one write; and a
-// frame must hold the very bytes it held when every placement was sent whole,
-// less placements.
+// What a terminal is sent, frame by frame: the game draws on the in-memory
+// console and, at once, through the terminal encoder keeping the picture as
+// on a terminal, whose bytes go out only when the game pauses or reads (as
+// the terminal back end sends them). At every pause the bytes sent so far,
+// rendered as a terminal renders them, must show what the in-memory console
+// shows, on a terminal that shows ambiguous-width characters as the encoder
+// was told (and, told nothing, on one that shows them one cell wide and on
+// one that shows them two); and each frame must go out in one write.
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -14,9 +15,11 @@
 #include "data/status.h"
 #include "field/map.h"
 #include "field/movement.h"
+#include "field/round.h"
 #include "flow/battle.h"
 #include "platform/encoder.h"
 #include "platform/memory/memory_console.h"
+#include "rules/random.h"
 #include "screen/wipes.h"
 #include "support.h"
 #include "terminal_renderer.h"
@@ -25,76 +28,58 @@ namespace {
 
 constexpr int kRows = 25;
 
-// Drawing on both; a pause ends a frame.
 TerminalOutput encoder;
-TerminalOutput whole;  // the same encoder, every placement sent whole
-std::vector<std::string> frames, whole_frames;
-std::string frame, whole_frame;
+TerminalPicture picture;
+std::string frame;  // the bytes of the frame being sent
+int frames = 0;     // frames ended so far
 int writes_in_frame = 0;
-int extra_writes = 0;  // writes beyond one a frame that the buffer's size did not call for
-TerminalRenderer* renderer = nullptr;
+int extra_writes = 0;  // frames that took more than one write
+std::vector<TerminalRenderer*> terminals;
 int mismatches = 0;
 
 void Sink(const char* bytes, int count) {
   frame.append(bytes, static_cast<size_t>(count));
   ++writes_in_frame;
 }
-void WholeSink(const char* bytes, int count) {
-  whole_frame.append(bytes, static_cast<size_t>(count));
+
+// Sends the frame and checks every terminal's picture.
+void EndFrame() {
+  TerminalOutputFlush(&encoder);
+  if (writes_in_frame > 1) ++extra_writes;
+  writes_in_frame = 0;
+  ++frames;
+  for (TerminalRenderer* t : terminals) {
+    t->Feed(frame);
+    std::string difference = CompareWithMemoryConsole(*t, false);
+    if (!difference.empty() && ++mismatches <= 3)
+      ADD_FAILURE() << "at frame " << frames << ", on a terminal with " << t->ambiguous_cells
+                    << " cells for an ambiguous character: " << difference;
+  }
+  frame.clear();
 }
 
 void BothWrite(const char* bytes, int count) {
   MemoryBackend().write_bytes(bytes, count);
   TerminalOutputText(&encoder, bytes, count);
-  TerminalOutputText(&whole, bytes, count);
 }
 void BothPlace(int column, int row) {
   MemoryBackend().place_cursor(column, row);
   TerminalOutputPlace(&encoder, column, row);
-  whole.cursor_known = 0;  // so that this placement goes out whole
-  TerminalOutputPlace(&whole, column, row);
 }
 void BothBegin() {
   MemoryBackend().begin_screen();
   TerminalOutputClear(&encoder);
-  TerminalOutputClear(&whole);
 }
 void Pause(int ms) {
   MemoryBackend().sleep_ms(ms);
-  TerminalOutputFlush(&encoder);
-  TerminalOutputFlush(&whole);
-  int needed = frame.empty() ? 0 : 1 + static_cast<int>((frame.size() - 1) / kTerminalOutMax);
-  if (writes_in_frame > needed) extra_writes += writes_in_frame - needed;
-  writes_in_frame = 0;
-  frames.push_back(frame);
-  whole_frames.push_back(whole_frame);
-  renderer->Feed(frame);
-  frame.clear();
-  whole_frame.clear();
-  std::string difference = CompareWithMemoryConsole(*renderer);
-  if (!difference.empty() && ++mismatches <= 3)
-    ADD_FAILURE() << "at pause " << frames.size() << ", " << difference;
+  EndFrame();
+}
+int ReadThenFrame() {
+  EndFrame();
+  return MemoryBackend().read_char();
 }
 
-// Leaves out every placement (absolute or a column move).
-std::string WithoutPlacements(const std::string& bytes) {
-  std::string out;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == 0x1B && i + 1 < bytes.size() && bytes[i + 1] == '[') {
-      size_t j = i + 2;
-      while (j < bytes.size() && ((bytes[j] >= '0' && bytes[j] <= '9') || bytes[j] == ';')) ++j;
-      if (j < bytes.size() && (bytes[j] == 'H' || bytes[j] == 'G') &&
-          bytes.compare(i, 3, "\x1b[H")) {
-        i = j;
-        continue;
-      }
-    }
-    out += bytes[i];
-  }
-  return out;
-}
-
-class FramesTest : public ::testing::Test {
+class FramesTest : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
     setlocale(LC_CTYPE, "C.UTF-8");
@@ -104,56 +89,79 @@ class FramesTest : public ::testing::Test {
     backend.place_cursor = BothPlace;
     backend.begin_screen = BothBegin;
     backend.sleep_ms = Pause;
+    backend.read_char = ReadThenFrame;
     UseConsoleBackend(&backend);
     TerminalOutputInit(&encoder, Sink, 80, kRows, 0);
-    TerminalOutputInit(&whole, WholeSink, 80, kRows, 0);
-    frames.clear();
-    whole_frames.clear();
+    TerminalOutputKeep(&encoder, &picture);
+    TerminalOutputShowCursor(&encoder, 0);  // hidden while the game draws
+    encoder.ambiguous = GetParam();
+    narrow.ambiguous_cells = 1;
+    terminals.clear();
+    if (GetParam() != kAmbiguousWide) terminals.push_back(&narrow);
+    if (GetParam() != kAmbiguousNarrow) terminals.push_back(&wide);
     frame.clear();
-    whole_frame.clear();
+    frames = 0;
+    writes_in_frame = 0;
     extra_writes = 0;
     mismatches = 0;
-    renderer = &picture;
     dir.CopyGameData();
   }
   void ExpectFramesHold() {
     EXPECT_EQ(mismatches, 0);
-    EXPECT_EQ(extra_writes, 0);  // one write a frame, or one a full buffer
-    ASSERT_EQ(frames.size(), whole_frames.size());
-    size_t sent = 0, sent_whole = 0;
-    for (size_t k = 0; k < frames.size(); ++k) {
-      EXPECT_EQ(WithoutPlacements(frames[k]), WithoutPlacements(whole_frames[k])) << "frame " << k;
-      sent += frames[k].size();
-      sent_whole += whole_frames[k].size();
-    }
-    EXPECT_LT(sent, sent_whole);  // some placements moved nothing or only a column
-    RecordProperty("bytes", std::to_string(sent) + " of " + std::to_string(sent_whole));
+    EXPECT_EQ(extra_writes, 0);  // at most one write a frame
   }
   ConsoleBackend backend;
-  TerminalRenderer picture{80, kRows};
+  TerminalRenderer narrow{80, kRows}, wide{80, kRows};
   ScratchDir dir;
 };
 
-TEST_F(FramesTest, TheBattleScreenShowsAtEveryPauseWhatWasDrawn) {
+TEST_P(FramesTest, TheBattleScreenAndItsMessagesShowAtEveryFrameWhatWasDrawn) {
   ASSERT_EQ(LoadHeroStatus() && LoadAllEnemies() && LoadAllSkills(), 1);
+  current_hp = hero.hp_max;
+  SeedRandom(7);
   DrawBattleScreen();
-  EXPECT_EQ(static_cast<int>(frames.size()), memory_console.sleeps);
-  EXPECT_GT(frames.size(), 100u);
+  EXPECT_GT(frames, 100);
+  // The battle's messages run on below the screen and scroll it up.
+  MemoryFeedInput("\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n", 20);
+  FightPawn();
+  ClosingPrompt();
+  EndFrame();
+  EXPECT_GT(memory_console.scrolls, 0);
   ExpectFramesHold();
 }
 
-TEST_F(FramesTest, TheWipesAndTheFieldShowAtEveryPauseWhatWasDrawn) {
+TEST_P(FramesTest, TheWipesAndTheFieldShowAtEveryFrameWhatWasDrawn) {
   ASSERT_EQ(LoadHeroStatus() && LoadAllEnemies(), 1);
   LoadFieldMap("field_map.txt");
   BothBegin();
   WipeIn();
   WipeOut();
-  DrawFieldMap();
+  DrawFieldPicture();
   MoveHero(kKeyDown);
   MoveHero(kKeyRight);
   StepEnemyLeft(enemies[kPawn]);
   Pause(10);
+  // As when a piece meets the hero: the wipes over the map.
+  WipeIn();
+  WipeOut();
   ExpectFramesHold();
 }
+
+TEST_P(FramesTest, AfterTheTerminalsPictureIsLostTheNextFrameShowsItWhole) {
+  ASSERT_EQ(LoadHeroStatus() && LoadAllEnemies(), 1);
+  LoadFieldMap("field_map.txt");
+  BothBegin();
+  DrawFieldPicture();
+  Pause(10);
+  // A stop: the shell writes over the picture, the back end says it is lost.
+  for (TerminalRenderer* t : terminals) t->Feed("\r\n[1]+  Stopped    field\r\n$ fg\r\nfield\r\n");
+  TerminalOutputLoseCursor(&encoder);
+  MoveHero(kKeyDown);
+  Pause(10);
+  ExpectFramesHold();
+}
+
+INSTANTIATE_TEST_SUITE_P(AmbiguousWidths, FramesTest,
+                         ::testing::Values(kAmbiguousUnknown, kAmbiguousNarrow, kAmbiguousWide));
 
 }  // namespace
