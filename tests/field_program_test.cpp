@@ -175,8 +175,8 @@ TEST(SizeRequest, AsksOnlyWhenTheScreenIsSmallerThanThePictureNeeds) {
       {kFieldNeedColumns, kFieldNeedRows, 80, 20, kScreenSizeFits},
       {kFieldNeedColumns, kFieldNeedRows, 80, 19, kScreenSizeQuit},
       {kFieldNeedColumns, kFieldNeedRows, 79, 20, kScreenSizeQuit},
-      {kBattleNeedColumns, kBattleNeedRows, 80, 12, kScreenSizeFits},
-      {kBattleNeedColumns, kBattleNeedRows, 80, 11, kScreenSizeQuit},
+      {kBattleNeedColumns, kBattleNeedRows, 80, 17, kScreenSizeFits},
+      {kBattleNeedColumns, kBattleNeedRows, 80, 16, kScreenSizeQuit},
       {kBattleNeedColumns, kBattleNeedRows, 0, 0, kScreenSizeFits},  // a file or a pipe
   };
   for (const Case& c : cases) {

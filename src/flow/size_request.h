@@ -4,8 +4,12 @@
 // size is not known, and nothing waits.
 #pragma once
 
-constexpr int kBattleNeedColumns = 80;  // the battle screen
-constexpr int kBattleNeedRows = 12;
+// The battle screen stands on rows 0 to 10, and until the player's first
+// Enter the messages under it reach row 15 (the Pawn strikes first and the
+// hero stands: the cursor waits on row 15) or row 16 (it beats the hero at
+// once: the closing prompt, and the cursor below it): no row scrolls off.
+constexpr int kBattleNeedColumns = 80;
+constexpr int kBattleNeedRows = 17;
 constexpr int kFieldNeedColumns = 80;  // the field with its key hint
 constexpr int kFieldNeedRows = 20;
 

@@ -138,7 +138,7 @@ case $case_name in
     capture | grep -qF "冒険の記録を保存できませんでした（File too large）。" ||
       { echo "the failed save was not told:"; capture; fail=1; }
     cmp -s "$work/Hero_Status_Info.txt" "$work/hero_before" || { echo "the hero file changed"; fail=1; }
-    [ ! -e "$work/Hero_Status_Info.txt.new" ] || { echo "the new file was left behind"; fail=1; }
+    if ls "$work"/Hero_Status_Info.txt.*new >/dev/null 2>&1; then echo "a new file was left behind"; fail=1; fi
     ;;
   caught)
     wait_for "Enemy View" 60 || exit 1

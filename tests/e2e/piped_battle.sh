@@ -28,6 +28,18 @@ timeout 20 "$program" <&- >out.txt 2>err.txt
 status=$?
 if [ "$status" -ne 0 ]; then echo "closed stdin: exit status $status"; fail=1; fi
 grep -q '処理を続けるにはENTER' out.txt || { echo "closed stdin: no closing prompt"; fail=1; }
+# Output that cannot be written: one line on standard error, status 1.
+for target in full closed; do
+  if [ $target = full ]; then
+    timeout 20 "$program" </dev/null >/dev/full 2>err.txt
+  else
+    timeout 20 "$program" </dev/null >&- 2>err.txt
+  fi
+  status=$?
+  [ "$status" = 1 ] || { echo "output $target: exit status $status, expected 1"; fail=1; }
+  [ "$(wc -l <err.txt)" = 1 ] && grep -qE '^battle: cannot write to standard output: ' err.txt ||
+    { echo "output $target: standard error says:"; cat err.txt; fail=1; }
+done
 for locale in C C.UTF-8; do
   printf '\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n' |
     LANG=$locale LC_ALL=$locale faketime '2026-01-01 12:00:00' "$program" >"out_$locale.txt"
