@@ -60,10 +60,10 @@ expect_mode() {  # when, the mode expected
   fail=1
   return 1
 }
-program_pid() {  # the program run by the pane's shell, or the pane's own process
+program_pid() {  # the program run by this pane's shell (other checks may run the same one)
   local pane
   pane=$(tmux -L "$socket" display -p '#{pane_pid}')
-  pgrep -P "$pane" | head -n 1 || true
+  pgrep -P "$pane" -f "^($field|$battle)" | head -n 1 || true
 }
 state_of() { ps -o stat= -p "$1" 2>/dev/null | cut -c1; }
 row() { capture | sed -n "$(($1 + 1))p"; }
@@ -118,7 +118,6 @@ case $case_name in
       start_pane 80 30 "'$field'; echo \$? > status; stty -a > mode; sleep 60"
       wait_for "q / Esc" 10 || exit 1
       pid=$(program_pid)
-      [ -n "$pid" ] || pid=$(pgrep -f "^$field" | head -n 1)
       kill -"$sig" "$pid"
       for _ in $(seq 1 60); do [ -s "$work/mode" ] && break; sleep 0.05; done
       expected=$((128 + $(kill -l "$sig")))
@@ -137,7 +136,7 @@ case $case_name in
     start_bash 80 30
     keys "sh -c 'trap \"\" TSTP; exec \"$field\"'" Enter
     wait_for "q / Esc" 10 || exit 1
-    pid=$(pgrep -f "^$field" | head -n 1)
+    pid=$(program_pid)
     keys C-z
     sleep 0.5
     [ "$(state_of "$pid")" != T ] || { echo "Ctrl-Z stopped it though the stop was ignored"; fail=1; }
@@ -152,7 +151,7 @@ case $case_name in
     keys "'$field' &" Enter
     pid=""
     for _ in $(seq 1 60); do
-      pid=$(pgrep -f "^$field" | head -n 1)
+      pid=$(program_pid)
       [ -n "$pid" ] && [ "$(state_of "$pid")" = T ] && break
       sleep 0.05
     done
@@ -213,7 +212,7 @@ case $case_name in
     keys C-s
     keys Down
     wait_row 3 "#   ●" 3 || { echo "after Ctrl-S the arrow did not move the hero"; fail=1; }
-    pid=$(pgrep -f "^$field" | head -n 1)
+    pid=$(program_pid)
     keys q
     gone "$pid" 2 || fail=1
     ;;
@@ -221,7 +220,7 @@ case $case_name in
     far
     start_pane 80 30 "'$field'; sleep 60"
     wait_for "q / Esc" 10 || exit 1
-    pid=$(pgrep -f "^$field" | head -n 1)
+    pid=$(program_pid)
     keys Escape
     sleep 0.1
     keys -l "["
@@ -239,7 +238,7 @@ case $case_name in
     far
     start_pane 80 30 "'$field'; sleep 60"
     wait_for "q / Esc" 10 || exit 1
-    pid=$(pgrep -f "^$field" | head -n 1)
+    pid=$(program_pid)
     keys -l "$(printf 'k%.0s' $(seq 1 3000))q"
     gone "$pid" 5 || fail=1
     ;;
@@ -247,7 +246,7 @@ case $case_name in
     far
     start_pane 80 30 "'$field'; sleep 60"
     wait_for "q / Esc" 10 || exit 1
-    pid=$(pgrep -f "^$field" | head -n 1)
+    pid=$(program_pid)
     keys -l "$(printf '\033[M HK')"  # read as keys, H and K would move it up and left
     sleep 0.6
     [[ "$(row 2)" == "#   ●"* ]] || { echo "a mouse report moved the hero: $(row 2)"; fail=1; }
