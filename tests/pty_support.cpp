@@ -17,13 +17,13 @@ namespace {
 int child_go_on = -1;  // in the child: its end of the pipe
 }  // namespace
 
-PtyChild StartOnPty(int (*scenario)()) {
+PtyChild StartOnPty(int (*scenario)(), int columns, int rows) {
   PtyChild child;
   int pipe_ends[2];
   if (pipe(pipe_ends) != 0) return child;
   struct winsize size = {};
-  size.ws_col = 80;
-  size.ws_row = 25;
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(rows);
   fflush(nullptr);
   child.pid = forkpty(&child.master, nullptr, nullptr, &size);
   if (child.pid == 0) {

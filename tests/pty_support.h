@@ -16,9 +16,10 @@ struct PtyChild {
   std::string seen;  // everything read from the master so far
 };
 
-// Starts the scenario in a child on an 80 x 25 terminal, with the back end
-// installed; the child ends with exit(the scenario's result).
-PtyChild StartOnPty(int (*scenario)());
+// Starts the scenario in a child on a terminal of the given size (80 x 25
+// unless told), with the back end installed; the child ends with
+// exit(the scenario's result).
+PtyChild StartOnPty(int (*scenario)(), int columns = 80, int rows = 25);
 // In the child: waits until the test says go on.
 void WaitForTheTest();
 // Types the bytes.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -97,6 +98,45 @@ TEST(Terminal, AfterAContinueThePictureComesBackWhole) {
   EXPECT_EQ(terminal.Row(0), "<again>");
   EXPECT_EQ(terminal.Row(5), "          a b");
   for (int row : {1, 2, 3, 4, 6, 7}) EXPECT_EQ(terminal.Row(row), "") << row;
+}
+
+// A frame far larger than the terminal takes at once, each row marked,
+// then a Ctrl-C while it is being written: what went out goes out once, in
+// order, and then the way out.
+constexpr int kBigColumns = 300, kBigRows = 150;
+int BigFrame() {
+  ConsoleBeginScreen();
+  std::string fill;
+  for (int k = 0; k < 140; ++k) fill += "\x82\xA0";  // あ
+  for (int r = 0; r < kBigRows; ++r) {
+    char mark[16];
+    snprintf(mark, sizeof mark, "<%03d>", r);
+    ConsolePlaceCursor(0, r);
+    ConsoleWrite(mark, 5);
+    ConsoleWrite(fill.data(), static_cast<int>(fill.size()));
+  }
+  ConsoleSleep(1);  // the frame goes out: the terminal is not read meanwhile
+  return 0;
+}
+
+TEST(Terminal, ACtrlCWhileAFrameGoesOutSendsNothingTwiceAndThenTheWayOut) {
+  PtyChild child = StartOnPty(BigFrame, kBigColumns, kBigRows);
+  usleep(800000);  // the child asks how the terminal shows ■, gets no answer, then writes
+  kill(child.pid, SIGINT);
+  EXPECT_EQ(Finish(child), 128 + SIGINT);
+  // The rows that went out, each once and in order.
+  int rows = 0;
+  for (size_t at = child.seen.find('<'); at != std::string::npos;
+       at = child.seen.find('<', at + 1)) {
+    char expected[16];
+    snprintf(expected, sizeof expected, "<%03d>", rows);
+    ASSERT_EQ(child.seen.compare(at, 5, expected), 0) << "after row " << rows;
+    ++rows;
+  }
+  EXPECT_GT(rows, 0);
+  // The way out: the cursor below the picture, shown, after all of it.
+  EXPECT_NE(child.seen.rfind("\x1b[?25h"), std::string::npos);
+  EXPECT_GT(child.seen.rfind("\x1b[?25h"), child.seen.rfind('<'));
 }
 
 }  // namespace
