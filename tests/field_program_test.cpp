@@ -348,6 +348,40 @@ TEST_F(FieldProgramTest, TheKeyHintGoesWithTheMapRowByRowAsTheWipeCoversIt) {
   EXPECT_EQ(shown, 5);  // the keys, the pursuer, the level, the hit points
 }
 
+TEST(KeyHint, StaysInsideEightyColumnsWhateverTheNameAndTheNumbers) {
+  struct Case {
+    const char* name;
+    const char* shown;  // the name as the hint shows it: at most 10 columns
+    int level, hp, hp_max;
+    const char* level_line;
+    const char* hp_line;
+  } cases[] = {
+      {"ポーン", "ポーン", 1, 40, 40, "レベル : 1", "HP : 40/40"},
+      {"ビショップ", "ビショップ", 12, 0, 310, "レベル : 12", "HP : 0/310"},
+      {"ビショップ大将", "ビショップ", 65535, -2147483647 - 1, -32768, "レベル : 65535",
+       "HP : -2147483648/-32768"},
+      {"Aビショップ", "Aビショッ", 2, 7, 9, "レベル : 2", "HP : 7/9"},
+      {"ABCDEFGHIJKLMNOPQRS", "ABCDEFGHIJ", 3, 1, 1, "レベル : 3", "HP : 1/1"},
+  };
+  for (const Case& c : cases) {
+    UseMemoryConsole(25);
+    hero = HeroStatus{};
+    hero.level = static_cast<uint16_t>(c.level);
+    hero.hp_max = static_cast<int16_t>(c.hp_max);
+    current_hp = c.hp;
+    current_piece = kQueen;
+    enemies[kQueen] = EnemyStatus{};
+    snprintf(enemies[kQueen].name, sizeof enemies[kQueen].name, "%s", c.name);
+    DrawFieldPicture();
+    current_piece = kPawn;
+    EXPECT_EQ(RowText(4).substr(kHintColumn), std::string("相手 : ") + c.shown + " (5/6)");
+    EXPECT_EQ(RowText(5).substr(kHintColumn), c.level_line);
+    EXPECT_EQ(RowText(6).substr(kHintColumn), c.hp_line);
+    for (int row = 0; row < 25; ++row)
+      EXPECT_EQ(memory_console.cells[row][79].writes, 0) << c.name << ", row " << row;
+  }
+}
+
 #ifndef _WIN32  // a file size limit, in a child process
 TEST_F(FieldProgramTest, AVictoryThatCannotBeSavedSaysSoAndEndsWithItsStatus) {
   dir.Write(kHeroFile, kStrongHero);
