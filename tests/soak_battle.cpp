@@ -49,7 +49,7 @@ SoakOutcome SoakBattle(uint32_t seed) {
   pawn.hp = static_cast<int16_t>(Between(30, 60));
   pawn.attack = static_cast<uint16_t>(Between(8, 16));
   pawn.defense = static_cast<uint16_t>(Between(3, 6));
-  pawn.stat4 = static_cast<uint16_t>(Between(2, 5));
+  pawn.stat4 = static_cast<uint16_t>(Between(2, 12));
   pawn.stat5 = static_cast<uint16_t>(Between(2, 5));
   pawn.speed = static_cast<uint16_t>(Between(4, 9));
   SkillInfo& sword = skills[kSwordCut];
