@@ -33,7 +33,10 @@ class FieldProgramTest : public ::testing::Test {
   void SetUp() override {
     dir.CopyGameData();
     UseMemoryConsole(60, 1000000);
+    current_piece = kPawn;
   }
+  // A run leaves the piece where it ended; the tests after it start at the Pawn.
+  void TearDown() override { current_piece = kPawn; }
   ScratchDir dir;
 };
 

@@ -40,6 +40,7 @@ SoakOutcome SoakBattle(uint32_t seed) {
   hero.level = static_cast<uint16_t>(Between(1, 3));
   hero.exp = static_cast<uint32_t>(Between(0, 100));
   hero.next_exp = static_cast<uint32_t>(Between(50, 120));
+  current_piece = kPawn;  // the battle program's battle
   EnemyStatus& pawn = enemies[kPawn];
   pawn = EnemyStatus{};
   snprintf(pawn.name, sizeof pawn.name, "pawn");
