@@ -95,6 +95,7 @@ struct FieldSeen {
   int hero_x, hero_y;  // where the hero stood
   std::string hero;    // what the screen showed there
   std::string hint;    // the key hint, its rows one after another
+  int input_read;      // bytes of line input read by then
 };
 struct Recording {
   std::vector<BattleSeen> battles;
@@ -109,7 +110,9 @@ int RecordingReadChar() {
   const int row = memory_console.cursor.row;
   const std::string prompt = "処理を続けるにはENTER";
   std::string above = row > 0 ? RowText(row - 1) : "";
-  if (above.size() >= prompt.size() && above.substr(above.size() - prompt.size()) == prompt) {
+  // The first read under the prompt after the field stood: its answer.
+  if (above.size() >= prompt.size() && above.substr(above.size() - prompt.size()) == prompt &&
+      recording.battles.size() < recording.fields.size()) {
     BattleSeen seen;
     seen.screen = ScreenText();
     seen.banner = TextAt(24, 9, 22);
@@ -142,6 +145,7 @@ int RecordingKeyWaiting() {
     seen.hero_x = hero.map_x;
     seen.hero_y = hero.map_y;
     seen.hero = TextAt(hero.map_x, hero.map_y, 2);
+    seen.input_read = memory_console.input_next;
     for (int r = 1; r <= 6; ++r) {
       std::string line = TextAt(kHintColumn, r, kHintWidth);
       while (!line.empty() && line.back() == ' ') line.pop_back();
@@ -296,6 +300,16 @@ TEST_F(AdventureTest, TheSixPiecesComeInOrderAndEachVictoryIsSaved) {
     EXPECT_EQ(battle.screen.find("六つの駒をすべて倒しました。") != std::string::npos, k == kKing);
   }
   EXPECT_EQ(dir.Read(kHeroFile), recording.battles[kKing].saved);
+}
+
+TEST_F(AdventureTest, TheLineThatAnswersTheClosingPromptIsNotLeftForTheNextBattle) {
+  // x strikes the Pawn's one blow; "yz" and Enter answer the prompt; the
+  // Knight's blow then finds the line input at its end, as the test feeds it.
+  MemoryFeedInput("xyz\n", 4);
+  EXPECT_EQ(RunFieldProgram(), 0);
+  ASSERT_GE(recording.fields.size(), 2u);
+  EXPECT_EQ(recording.fields[0].input_read, 0);
+  EXPECT_EQ(recording.fields[1].input_read, 4);
 }
 
 TEST_F(AdventureTest, ADefeatAtTheThirdPieceEndsWithTheFileAsSavedAfterTheSecond) {

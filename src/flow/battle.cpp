@@ -72,10 +72,12 @@ int FightPawn() {
   }
 }
 
-void ClosingPrompt() {
+int AskClosingPrompt() {
   WriteFormatted("処理を続けるにはENTER\n");
-  ConsoleReadChar();
+  return ConsoleReadChar();
 }
+
+void ClosingPrompt() { AskClosingPrompt(); }
 
 int RunBattleProgram() {
   current_piece = kPawn;  // the battle program fights the Pawn alone

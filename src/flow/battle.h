@@ -18,6 +18,8 @@ void DrawBattleScreen();
 int FightPawn();
 // "Press Enter" and one more character.
 void ClosingPrompt();
+// The same prompt; the character read (-1 at the end of the input).
+int AskClosingPrompt();
 
 // Loads the data files, draws the screen, runs the rounds and the closing
 // prompt; returns the exit status, 0.

@@ -68,6 +68,13 @@ int PlayField() {
   }
 }
 
+// The closing prompt, answered by a whole line: what was typed on it before
+// the Enter is read too, so that it does not strike the next battle's blows.
+// A line typed ahead of it answers it at once, as in the battle program.
+void AnswerClosingPrompt() {
+  for (int c = AskClosingPrompt(); c != '\n' && c != -1;) c = ConsoleReadChar();
+}
+
 // The hero's record saved with the place this run started from, so that the
 // next run starts there too; the hero stays where it stands in this run.
 int SaveHero(uint16_t start_x, uint16_t start_y) {
@@ -111,16 +118,16 @@ int RunFieldProgram() {
     WipeOut();
     DrawBattleScreen();
     if (!FightPawn()) {
-      ClosingPrompt();  // a defeat: nothing saved
+      AnswerClosingPrompt();  // a defeat: nothing saved
       return 0;
     }
     if (!SaveHero(start_x, start_y)) {
       WriteFormatted("\n冒険の記録を保存できませんでした（%s）。\n", strerror(save_error));
-      ClosingPrompt();
+      AnswerClosingPrompt();
       return kSaveFailedStatus;
     }
     if (piece == kKing) WriteFormatted("\n六つの駒をすべて倒しました。\n");
-    ClosingPrompt();
+    AnswerClosingPrompt();
   }
   return 0;
 }
