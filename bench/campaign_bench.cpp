@@ -4,8 +4,10 @@
 // RunFieldProgram: it loads the files (the hero as the last victory saved it),
 // seeds the generator from the clock, which is set to a second drawn at random
 // for the run, and plays the pieces in turn with no key pressed (the pursuer
-// comes to the hero where it stands) and Enter at every read, until a defeat
-// or the King. The hero is carried from run to run only by the save.
+// comes to the hero where it stands) and the line input at its end, so that
+// every read returns at once as an Enter would, until a defeat or the King.
+// The hero is carried from run to run only by the save.
+//
 // The campaigns are shared among one worker process per core, each in its
 // own folder with its own draws of the seconds.
 // Usage: campaign_bench DATA_DIR [CAMPAIGNS [SEED]]; figures on standard output.
