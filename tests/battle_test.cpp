@@ -229,6 +229,43 @@ TEST_F(ProgramTest, ShippedDataGivesLongBattlesOfBothOutcomes) {
   EXPECT_GE(shortest, 4);  // several rounds, always
 }
 
+// What the field's battle against a piece gives, start to end: its screen and
+// its messages, with the generator seeded as the start-up seeds it.
+std::string FieldBattle(EnemyKind piece, long long second) {
+  UseMemoryConsole(kMemoryMaxRows, second * 1000);
+  LoadGameData();
+  current_piece = piece;
+  DrawBattleScreen();
+  FightPawn();
+  ClosingPrompt();
+  current_piece = kPawn;
+  return ScreenText();
+}
+
+TEST_F(ProgramTest, EachPiecesBattleIsTheBattleProgramsAgainstAPawnFileOfThatPiece) {
+  const std::string pawn_file = dir.Read(kEnemyFiles[kPawn]);
+  int wins = 0, losses = 0;
+  for (int piece = kPawn; piece < kEnemyKinds; ++piece) {
+    for (long long second : {1000LL, 2024LL, 77777LL, 123456LL}) {
+      dir.Write(kEnemyFiles[kPawn], pawn_file);
+      std::string field = FieldBattle(static_cast<EnemyKind>(piece), second);
+      dir.Write(kEnemyFiles[kPawn], dir.Read(kEnemyFiles[piece]));
+      ASSERT_EQ(Run(second, ""), 0);
+      EXPECT_EQ(field, ScreenText()) << kEnemyFiles[piece] << " at " << second;
+      // The piece itself fought: its name in its attacks, none of the Pawn's.
+      const std::string attack = std::string("敵 ") + enemies[kPawn].name + " の攻撃";
+      EXPECT_NE(field.find(attack), std::string::npos) << kEnemyFiles[piece];
+      if (piece != kPawn) {
+        EXPECT_EQ(field.find("ポーン"), std::string::npos);
+      }
+      wins += field.find("相手を倒しました。") != std::string::npos;
+      losses += field.find("主人公の負けです。") != std::string::npos;
+    }
+  }
+  EXPECT_GT(wins, 0);  // both ends of a battle were compared
+  EXPECT_GT(losses, 0);
+}
+
 TEST_F(ProgramTest, AnyInputRunsTheBattleToItsEnd) {
   std::string bytes;
   for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);

@@ -8,6 +8,7 @@
 #endif
 
 #include <string>
+#include <vector>
 
 #include "data/status.h"
 #include "field/map.h"
@@ -15,6 +16,7 @@
 #include "flow/size_request.h"
 #include "platform/keys.h"
 #include "platform/memory/memory_console.h"
+#include "screen/wipes.h"
 #include "support.h"
 
 namespace {
@@ -31,7 +33,10 @@ class FieldProgramTest : public ::testing::Test {
   void SetUp() override {
     dir.CopyGameData();
     UseMemoryConsole(60, 1000000);
+    current_piece = kPawn;
   }
+  // A run leaves the piece where it ended; the tests after it start at the Pawn.
+  void TearDown() override { current_piece = kPawn; }
   ScratchDir dir;
 };
 
@@ -74,11 +79,129 @@ TEST_F(FieldProgramTest, QuitEndsTheFieldWithoutSaving) {
   EXPECT_EQ(ScreenText().find("Enemy View"), std::string::npos);
 }
 
+// What a whole run showed at each closing prompt's read (a battle's end) and
+// each time the field stood anew. It can end the field with q once a given
+// piece has taken a step.
+struct BattleSeen {
+  std::string screen;  // the whole screen
+  std::string banner;  // the banner's middle line, columns 24 to 45
+  std::string group;   // the Enemy View's inside, its blanks left out
+  std::string saved;   // the hero file as it then stood
+};
+struct FieldSeen {
+  int piece;           // current_piece
+  int x, y;            // where it stood
+  std::string figure;  // what the screen showed there
+  int hero_x, hero_y;  // where the hero stood
+  std::string hero;    // what the screen showed there
+  std::string hint;    // the key hint, its rows one after another
+  int input_read;      // bytes of line input read by then
+};
+struct Recording {
+  std::vector<BattleSeen> battles;
+  std::vector<FieldSeen> fields;
+  std::vector<std::string> beside_before_battle;  // what stood right of the map then
+  int quit_after_step_of = -1;                    // the piece whose first step brings q
+  const ScratchDir* dir = nullptr;
+};
+Recording recording;
+
+int RecordingReadChar() {
+  const int row = memory_console.cursor.row;
+  const std::string prompt = "処理を続けるにはENTER";
+  std::string above = row > 0 ? RowText(row - 1) : "";
+  // The first read under the prompt after the field stood: its answer.
+  if (above.size() >= prompt.size() && above.substr(above.size() - prompt.size()) == prompt &&
+      recording.battles.size() < recording.fields.size()) {
+    BattleSeen seen;
+    seen.screen = ScreenText();
+    seen.banner = TextAt(24, 9, 22);
+    for (int r = 1; r <= 5; ++r)
+      for (char c : TextAt(24, r, 22))
+        if (c != ' ') seen.group += c;
+    seen.saved = recording.dir->Read(kHeroFile);
+    recording.battles.push_back(seen);
+  }
+  return MemoryBackend().read_char();
+}
+
+bool QuitDue() {
+  if (recording.quit_after_step_of != current_piece || recording.fields.empty()) return false;
+  const FieldSeen& field = recording.fields.back();
+  const EnemyStatus& e = enemies[current_piece];
+  return field.piece == current_piece && (e.map_x != field.x || e.map_y != field.y);
+}
+
+int RecordingKeyWaiting() {
+  // The field stands anew: the first poll since the last battle ended.
+  if (memory_console.key_mode == 1 && recording.fields.size() == recording.battles.size() &&
+      TextAt(kHintColumn, 1, 15) == "矢印キー : 移動") {
+    const EnemyStatus& e = enemies[current_piece];
+    FieldSeen seen{};
+    seen.piece = current_piece;
+    seen.x = e.map_x;
+    seen.y = e.map_y;
+    seen.figure = TextAt(e.map_x, e.map_y, 2);
+    seen.hero_x = hero.map_x;
+    seen.hero_y = hero.map_y;
+    seen.hero = TextAt(hero.map_x, hero.map_y, 2);
+    seen.input_read = memory_console.input_next;
+    for (int r = 1; r <= 6; ++r) {
+      std::string line = TextAt(kHintColumn, r, kHintWidth);
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      seen.hint += line + "|";
+    }
+    recording.fields.push_back(seen);
+  }
+  if (QuitDue()) return 1;
+  return MemoryBackend().key_waiting();
+}
+
+void RecordingBeginScreen() {
+  if (memory_console.key_mode == 0) {  // the battle's screen, after the wipes
+    std::string beside;
+    for (int r = 0; r < kFieldRows; ++r) beside += TextAt(kFieldColumns, r, 80 - kFieldColumns);
+    recording.beside_before_battle.push_back(beside);
+  }
+  MemoryBackend().begin_screen();
+}
+
+int RecordingReadKey() {
+  if (QuitDue()) return 'q';
+  return MemoryBackend().read_key();
+}
+
+// Starts a recording of the next run in the directory.
+void Record(const ScratchDir& dir, int quit_after_step_of = -1) {
+  recording = Recording{};
+  recording.dir = &dir;
+  recording.quit_after_step_of = quit_after_step_of;
+  static ConsoleBackend recorder;
+  recorder = MemoryBackend();
+  recorder.read_char = RecordingReadChar;
+  recorder.key_waiting = RecordingKeyWaiting;
+  recorder.read_key = RecordingReadKey;
+  recorder.begin_screen = RecordingBeginScreen;
+  UseConsoleBackend(&recorder);
+}
+
+// The number on a line of a saved hero file (1 for the first line).
+int SavedLine(const std::string& file, int line) {
+  size_t at = 0;
+  for (int k = 1; k < line; ++k) at = file.find('\n', at) + 1;
+  return std::stoi(file.substr(at));
+}
+
 TEST_F(FieldProgramTest, AVictorySavesTheLevelAndADefeatSavesNothing) {
   dir.Write(kHeroFile, kStrongHero);
+  Record(dir, kKnight);  // q once the Knight, the next piece, has stepped
   EXPECT_EQ(RunFieldProgram(), 0);
-  EXPECT_NE(ScreenText().find("Enemy View"), std::string::npos);
-  EXPECT_NE(ScreenText().find("相手を倒しました。"), std::string::npos);
+  ASSERT_EQ(recording.battles.size(), 1u);
+  EXPECT_NE(recording.battles[0].screen.find("Enemy View"), std::string::npos);
+  EXPECT_NE(recording.battles[0].screen.find("相手を倒しました。"), std::string::npos);
+  ASSERT_EQ(recording.fields.size(), 2u);  // the field came back with the Knight
+  EXPECT_EQ(recording.fields[1].figure, "騎");
+  EXPECT_EQ(dir.Read(kHeroFile), recording.battles[0].saved);  // nothing saved after it
   hero = HeroStatus{};
   ASSERT_EQ(LoadHeroStatus(), 1);
   EXPECT_EQ(hero.level, 2);
@@ -92,6 +215,188 @@ TEST_F(FieldProgramTest, AVictorySavesTheLevelAndADefeatSavesNothing) {
   EXPECT_EQ(RunFieldProgram(), 0);
   EXPECT_NE(ScreenText().find("主人公の負けです。"), std::string::npos);
   EXPECT_EQ(dir.Read(kHeroFile), kWeakHero);
+}
+
+// Every piece starts next to the hero, from one side or another: the Pawn
+// beside its start (4, 2), the later ones beside the place (4, 3) to which
+// the hero steps down while the Pawn comes;
+// SwordCut adds 1000 to an attack of 1, so that the hero, faster than all,
+// beats each with its first blow. The award grows from piece to piece, each
+// enough for a level-up: the Pawn's about 2000, the King's about 60000.
+const char kNextDoorHero[] = "勇者 10 1 1 1 1 99 0 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 4 2";
+const char* const kNextDoorPieces[kEnemyKinds] = {
+    "ポーン 1 兵 0 3 0 1 100 800 1 0 0 6 2",      "ナイト 2 騎 0 2 0 1 100 1700 1 0 0 4 4",
+    "ビショップ 3 僧 0 2 0 1 100 3400 1 0 0 2 3", "ルーク 4 城 0 1 0 1 100 6900 1 0 0 4 2",
+    "クイーン 5 后 0 1 0 1 100 13700 1 0 0 6 3",  "キング 6 王 0 1 0 1 100 25700 1 0 0 4 4",
+};
+
+class AdventureTest : public FieldProgramTest {
+ protected:
+  void SetUp() override {
+    FieldProgramTest::SetUp();
+    dir.Write(kHeroFile, kNextDoorHero);
+    dir.Write("SwordCut.txt", "ソードカット 0 1 1000");
+    for (int k = 0; k < kEnemyKinds; ++k) dir.Write(kEnemyFiles[k], kNextDoorPieces[k]);
+    UseMemoryConsole(kMemoryMaxRows, 1000000);
+    Record(dir);
+  }
+};
+
+TEST_F(AdventureTest, TheSixPiecesComeInOrderAndEachVictoryIsSaved) {
+  struct Piece {
+    const char* name;
+    const char* glyph;
+    int group;
+    int name_column;  // in the banner, by the piece's layout
+    int x, y;         // where it stands when the field comes
+  } pieces[kEnemyKinds] = {
+      {"ポーン", "兵", 3, 32, 6, 2},     {"ナイト", "騎", 2, 32, 4, 4},
+      {"ビショップ", "僧", 2, 30, 2, 3}, {"ルーク", "城", 1, 32, 4, 2},
+      {"クイーン", "后", 1, 31, 6, 3},   {"キング", "王", 1, 32, 4, 4},
+  };
+  // Down during the Pawn's first wait, once the field stands (the wipes end
+  // at 1001140): the Pawn steps onto the hero's old place, then follows.
+  MemoryFeedKey(kKeyPrefix, 1001200);
+  MemoryFeedKey(kKeyDown, 1001200);
+  EXPECT_EQ(RunFieldProgram(), 0);
+  ASSERT_EQ(recording.fields.size(), 6u);
+  ASSERT_EQ(recording.battles.size(), 6u);
+  ASSERT_EQ(recording.beside_before_battle.size(), 6u);
+  for (int k = 0; k < kEnemyKinds; ++k) {
+    const Piece& p = pieces[k];
+    SCOPED_TRACE(p.name);
+    // The field: the piece at its own place, the hero where the last fight
+    // was, the hint naming the piece and the hero's level and hit points.
+    const FieldSeen& field = recording.fields[k];
+    EXPECT_EQ(field.piece, k);
+    EXPECT_EQ(field.x, p.x);
+    EXPECT_EQ(field.y, p.y);
+    EXPECT_EQ(field.figure, p.glyph);
+    EXPECT_EQ(field.hero_x, 4);
+    EXPECT_EQ(field.hero_y, k == 0 ? 2 : 3);
+    EXPECT_EQ(field.hero, "●");
+    const std::string hp =
+        std::to_string(k == 0 ? 10 : SavedLine(recording.battles[k - 1].saved, 3));
+    EXPECT_EQ(field.hint, std::string("矢印キー : 移動|q / Esc  : 終了||相手 : ") + p.name + " (" +
+                              std::to_string(k + 1) + "/6)|レベル : " + std::to_string(k + 1) +
+                              "|HP : " + hp + "/" + hp + "|");
+    // The battle: the piece's group and banner, then the victory.
+    const BattleSeen& battle = recording.battles[k];
+    std::string group;
+    for (int n = 0; n < p.group; ++n) group += p.glyph;
+    EXPECT_EQ(battle.group, group);
+    Picture banner(1);
+    banner.Put(0, 0, "／　　　　  　　　　／").Put(p.name_column - 24, 0, p.name);
+    EXPECT_EQ(battle.banner, banner.Row(0));
+    EXPECT_NE(battle.screen.find("相手を倒しました。"), std::string::npos);
+    // The file after each victory holds the new level, the start place kept.
+    EXPECT_EQ(SavedLine(battle.saved, 12), k + 2);
+    EXPECT_EQ(SavedLine(battle.saved, 31), 4);
+    EXPECT_EQ(SavedLine(battle.saved, 32), 2);
+    // The key hint went with the map under the wipe before the battle.
+    EXPECT_EQ(recording.beside_before_battle[k],
+              std::string(kFieldRows * (80 - kFieldColumns), ' '));
+    // The closing line after the King alone.
+    EXPECT_EQ(battle.screen.find("六つの駒をすべて倒しました。") != std::string::npos, k == kKing);
+  }
+  EXPECT_EQ(dir.Read(kHeroFile), recording.battles[kKing].saved);
+}
+
+TEST_F(AdventureTest, TheLineThatAnswersTheClosingPromptIsNotLeftForTheNextBattle) {
+  // x strikes the Pawn's one blow; "yz" and Enter answer the prompt; the
+  // Knight's blow then finds the line input at its end, as the test feeds it.
+  MemoryFeedInput("xyz\n", 4);
+  EXPECT_EQ(RunFieldProgram(), 0);
+  ASSERT_GE(recording.fields.size(), 2u);
+  EXPECT_EQ(recording.fields[0].input_read, 0);
+  EXPECT_EQ(recording.fields[1].input_read, 4);
+}
+
+TEST_F(AdventureTest, ADefeatAtTheThirdPieceEndsWithTheFileAsSavedAfterTheSecond) {
+  // The Bishop, faster than the hero however it grew, strikes first with an
+  // attack of 60000: a thousand and more against a hundred or so hit points.
+  dir.Write(kEnemyFiles[kBishop], "ビショップ 3 僧 0 2 0 60000 100 3400 1 60000 0 2 2");
+  EXPECT_EQ(RunFieldProgram(), 0);
+  ASSERT_EQ(recording.battles.size(), 3u);
+  EXPECT_EQ(recording.fields.size(), 3u);  // the field did not come back
+  const BattleSeen& defeat = recording.battles[2];
+  EXPECT_NE(defeat.screen.find("主人公の負けです。\n処理を続けるにはENTER"), std::string::npos);
+  EXPECT_EQ(defeat.screen.find("相手を倒しました。"), std::string::npos);
+  EXPECT_EQ(SavedLine(recording.battles[1].saved, 12), 3);
+  EXPECT_EQ(defeat.saved, recording.battles[1].saved);
+  EXPECT_EQ(dir.Read(kHeroFile), recording.battles[1].saved);
+}
+
+// The key hint's rows as they stand at each pause.
+std::vector<std::string> hint_at_pause;
+void SnapshotHint(int ms) {
+  std::string rows;
+  for (int r = 0; r < kFieldRows; ++r) rows += TextAt(kFieldColumns, r, 80 - kFieldColumns) + "|";
+  hint_at_pause.push_back(rows);
+  MemoryBackend().sleep_ms(ms);
+}
+
+TEST_F(FieldProgramTest, TheKeyHintGoesWithTheMapRowByRowAsTheWipeCoversIt) {
+  ASSERT_EQ(LoadHeroStatus() && LoadAllEnemies(), 1);
+  LoadFieldMap(kFieldMapFile);
+  current_piece = kPawn;
+  current_hp = hero.hp_max;
+  DrawFieldPicture();
+  std::vector<std::string> hint(kFieldRows);  // the text right of the map, by row
+  for (int r = 0; r < kFieldRows; ++r) hint[r] = TextAt(kFieldColumns, r, 80 - kFieldColumns);
+  EXPECT_EQ(RowText(4).substr(kHintColumn),
+            "相手 : " + std::string(enemies[kPawn].name) + " (1/6)");
+  static ConsoleBackend snapshots;
+  snapshots = MemoryBackend();
+  snapshots.sleep_ms = SnapshotHint;
+  UseConsoleBackend(&snapshots);
+  hint_at_pause.clear();
+  WipeIn(EraseFieldHint);
+  ASSERT_EQ(hint_at_pause.size(), 19u);
+  const std::string blank(80 - kFieldColumns, ' ');
+  for (int step = 0; step < 19; ++step) {
+    // Row r goes at step 18 - r, with the run that covers the map's right end on it.
+    std::string expected;
+    for (int r = 0; r < kFieldRows; ++r) expected += (step < 18 - r ? hint[r] : blank) + "|";
+    EXPECT_EQ(hint_at_pause[step], expected) << "step " << step;
+  }
+  int shown = 0;
+  for (const std::string& row : hint) shown += row != blank;
+  EXPECT_EQ(shown, 5);  // the keys, the pursuer, the level, the hit points
+}
+
+TEST(KeyHint, StaysInsideEightyColumnsWhateverTheNameAndTheNumbers) {
+  struct Case {
+    const char* name;
+    const char* shown;  // the name as the hint shows it: at most 10 columns
+    int level, hp, hp_max;
+    const char* level_line;
+    const char* hp_line;
+  } cases[] = {
+      {"ポーン", "ポーン", 1, 40, 40, "レベル : 1", "HP : 40/40"},
+      {"ビショップ", "ビショップ", 12, 0, 310, "レベル : 12", "HP : 0/310"},
+      {"ビショップ大将", "ビショップ", 65535, -2147483647 - 1, -32768, "レベル : 65535",
+       "HP : -2147483648/-32768"},
+      {"Aビショップ", "Aビショッ", 2, 7, 9, "レベル : 2", "HP : 7/9"},
+      {"ABCDEFGHIJKLMNOPQRS", "ABCDEFGHIJ", 3, 1, 1, "レベル : 3", "HP : 1/1"},
+  };
+  for (const Case& c : cases) {
+    UseMemoryConsole(25);
+    hero = HeroStatus{};
+    hero.level = static_cast<uint16_t>(c.level);
+    hero.hp_max = static_cast<int16_t>(c.hp_max);
+    current_hp = c.hp;
+    current_piece = kQueen;
+    enemies[kQueen] = EnemyStatus{};
+    snprintf(enemies[kQueen].name, sizeof enemies[kQueen].name, "%s", c.name);
+    DrawFieldPicture();
+    current_piece = kPawn;
+    EXPECT_EQ(RowText(4).substr(kHintColumn), std::string("相手 : ") + c.shown + " (5/6)");
+    EXPECT_EQ(RowText(5).substr(kHintColumn), c.level_line);
+    EXPECT_EQ(RowText(6).substr(kHintColumn), c.hp_line);
+    for (int row = 0; row < 25; ++row)
+      EXPECT_EQ(memory_console.cells[row][79].writes, 0) << c.name << ", row " << row;
+  }
 }
 
 #ifndef _WIN32  // a file size limit, in a child process

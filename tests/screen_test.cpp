@@ -159,6 +159,37 @@ TEST(EnemyView, BannerAndLabelSlideInToRest) {
   EXPECT_EQ(view_x, 23);
 }
 
+TEST(EnemyView, AnyPiecesBannerSlidesInWithTheFramesOfThePawns) {
+  struct Case {
+    const char* name;
+    int layout;
+    int column;  // where the name rests
+  } cases[] = {{"ポーン", 1, 32}, {"ナイト", 2, 32},   {"ビショップ", 3, 30},
+               {"ルーク", 4, 32}, {"クイーン", 5, 31}, {"キング", 6, 32}};
+  for (const Case& c : cases) {
+    // The Pawn's slide-in with this name, then the same piece's on its own.
+    UseMemoryConsole(12);
+    enemies[kPawn] = Pawn(c.name, c.layout, "兵", 1);
+    SlideInNameBanner();
+    const std::string pawns = ScreenText();
+    const int pawn_placements = memory_console.placements;
+
+    UseMemoryConsole(12);
+    enemies[kPawn] = Pawn("ポーン", 1, "兵", 1);
+    EnemyStatus piece = Pawn(c.name, c.layout, "騎", 1);
+    SlideInBanner(piece);
+    Picture p(12);
+    PutBanner(p, c.column, c.name, true);
+    ExpectScreen(p, 12);
+    EXPECT_EQ(ScreenText(), pawns) << c.name;
+    EXPECT_EQ(memory_console.placements, pawn_placements) << c.name;
+    EXPECT_EQ(memory_console.sleeps, 10);
+    EXPECT_EQ(view_x, 23);
+    EXPECT_EQ(memory_console.cursor.column, 44);
+    EXPECT_EQ(memory_console.cursor.row, 10);
+  }
+}
+
 TEST(EnemyView, ANameWiderThanTheEraserLeavesItsOverhang) {
   UseMemoryConsole(12);
   enemies[kPawn] = Pawn("ABCDEFGHIJKLMNOPQRS", 1, "兵", 1);  // 19 columns at + 9
@@ -186,6 +217,23 @@ TEST(BattleScreen, StandsWholeBeforeTheFirstTurn) {
   EXPECT_GT(memory_console.cells[8][2].writes, 0);
   EXPECT_EQ(memory_console.cells[8][3].writes, 1);  // box 3's bottom line only
   EXPECT_EQ(memory_console.slept_ms, 520);
+}
+
+TEST(BattleScreen, ShowsThePieceInTheBattle) {
+  UseMemoryConsole(25);
+  enemies[kPawn] = Pawn("ポーン", 1, "兵", 3);
+  enemies[kRook] = Pawn("ルーク", 4, "城", 1);
+  current_piece = kRook;
+  DrawBattleScreen();
+  current_piece = kPawn;
+  Picture p = Menu(true);
+  PutFrame(p);
+  p.Put(34, 3, "城");
+  p.Put(22, 7, "＜　対　象　の　選　択　＞");
+  PutBanner(p, 32, "ルーク", true);
+  ExpectScreen(p, 20);
+  EXPECT_EQ(memory_console.cursor.column, 44);
+  EXPECT_EQ(memory_console.cursor.row, 10);
 }
 
 }  // namespace

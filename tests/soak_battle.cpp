@@ -40,6 +40,7 @@ SoakOutcome SoakBattle(uint32_t seed) {
   hero.level = static_cast<uint16_t>(Between(1, 3));
   hero.exp = static_cast<uint32_t>(Between(0, 100));
   hero.next_exp = static_cast<uint32_t>(Between(50, 120));
+  current_piece = kPawn;  // the battle program's battle
   EnemyStatus& pawn = enemies[kPawn];
   pawn = EnemyStatus{};
   snprintf(pawn.name, sizeof pawn.name, "pawn");
@@ -49,7 +50,7 @@ SoakOutcome SoakBattle(uint32_t seed) {
   pawn.hp = static_cast<int16_t>(Between(30, 60));
   pawn.attack = static_cast<uint16_t>(Between(8, 16));
   pawn.defense = static_cast<uint16_t>(Between(3, 6));
-  pawn.stat4 = static_cast<uint16_t>(Between(2, 5));
+  pawn.stat4 = static_cast<uint16_t>(Between(2, 12));
   pawn.stat5 = static_cast<uint16_t>(Between(2, 5));
   pawn.speed = static_cast<uint16_t>(Between(4, 9));
   SkillInfo& sword = skills[kSwordCut];

@@ -100,4 +100,29 @@ TEST(Wipes, StepsRunAlongTheDiagonals) {
   EXPECT_EQ(at_pause[18], "||");
 }
 
+// What the row callback saw at each call: the row, the pauses before it, and
+// whether the row's right run already stood (its square at column 52) and
+// nothing beyond the area had been written on it.
+struct Covered {
+  int row, pauses;
+  bool right_run_drawn;
+};
+std::vector<Covered> covered;
+void NoteCovered(int row) {
+  covered.push_back({row, memory_console.sleeps, TextAt(52, row, 2) == "■"});
+}
+
+TEST(Wipes, WipeInTellsEachRowOnceItsRightRunStandsInTheSameStep) {
+  UseMemoryConsole(25);
+  covered.clear();
+  WipeIn(NoteCovered);
+  ASSERT_EQ(covered.size(), 19u);
+  for (int i = 0; i < 19; ++i) {
+    EXPECT_EQ(covered[i].row, 18 - i) << i;  // bottom row first, as the right runs go
+    EXPECT_EQ(covered[i].pauses, i) << i;    // before the step's pause
+    EXPECT_TRUE(covered[i].right_run_drawn) << i;
+  }
+  EXPECT_EQ(memory_console.sleeps, 19);
+}
+
 }  // namespace

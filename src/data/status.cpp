@@ -20,6 +20,7 @@ HeroStatus hero;
 EnemyStatus enemies[kEnemyKinds];
 SkillInfo skills[kSkillKinds];
 int32_t current_hp = 0;
+EnemyKind current_piece = kPawn;
 
 const char* const kHeroFile = "Hero_Status_Info.txt";
 const char* const kEnemyFiles[kEnemyKinds] = {"Pawn_Status_Info.txt",   "Knight_Status_Info.txt",

@@ -57,6 +57,11 @@ extern SkillInfo
 // and after each victory, lowered by enemy blows, raised by recovery.
 extern int32_t current_hp;
 
+// The piece whose turn it is: the enemy that the battle's turns fight and the
+// one that stands on the field and pursues the hero. The Pawn from the start;
+// only the field's adventure moves it on, one piece after each victory.
+extern EnemyKind current_piece;
+
 extern const char* const kHeroFile;
 extern const char* const kEnemyFiles[kEnemyKinds];
 extern const char* const kSkillFiles[kSkillKinds];

@@ -1,16 +1,37 @@
 #include "field/round.h"
 
 #include <cstdint>
+#include <cstdio>
 
+#include "common/sjis.h"
 #include "field/map.h"
 #include "screen/writer.h"
 
 namespace {
 
-const EnemyKind kPursuers[] = {kPawn};  // in the order they move each round
-
 void DrawFigure(uint16_t x, uint16_t y, const char* picture) {
   if (PlaceCursor(x, y)) WriteFormatted("%s", picture);
+}
+
+// The pursuer's name cut to what its line leaves room for, on a character
+// boundary: "相手 : " and " (n/6)" take 13 of the hint's 23 columns.
+constexpr int kHintNameWidth = kHintWidth - 13;
+
+void CutToWidth(const char* text, int width, char* out, int capacity) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  int n = 0, columns = 0;
+  while (p[n] != 0) {
+    int bytes = IsSjisLead(p[n]) && IsSjisTrail(p[n + 1]) ? 2 : 1;
+    if (columns + bytes > width || n + bytes >= capacity) break;
+    columns += bytes;  // a double-byte character is two columns, any other byte one
+    n += bytes;
+  }
+  snprintf(out, static_cast<size_t>(capacity), "%.*s", n, text);
+}
+
+void HintLine(int row, const char* text) {
+  PlaceCursor(kHintColumn, row);
+  WriteFormatted("%s", text);
 }
 
 }  // namespace
@@ -19,29 +40,37 @@ int EnemyMeetsHero(const EnemyStatus& enemy) {
   return enemy.map_x == hero.map_x && enemy.map_y == hero.map_y;
 }
 
-int PursuerMeetsHero() {
-  for (EnemyKind kind : kPursuers)
-    if (EnemyMeetsHero(enemies[kind])) return 1;
-  return 0;
-}
+int PursuerMeetsHero() { return EnemyMeetsHero(enemies[current_piece]); }
 
 int FieldRound(RepaintFn repaint) {
-  int met = 0;
-  for (EnemyKind kind : kPursuers) {
-    met |= ChaseHero(enemies[kind], repaint);
-    if (met & kPursuitEnded) return met;
-    if (EnemyMeetsHero(enemies[kind])) return met | kRoundMet;
-  }
+  int met = ChaseHero(enemies[current_piece], repaint);
+  if (met & kPursuitEnded) return met;
+  if (PursuerMeetsHero()) met |= kRoundMet;
   return met;
 }
 
 void DrawFieldPicture() {
   DrawFieldMap();
-  PlaceCursor(56, 1);
-  WriteFormatted("矢印キー : 移動");
-  PlaceCursor(56, 2);
-  WriteFormatted("q / Esc  : 終了");
+  HintLine(1, "矢印キー : 移動");
+  HintLine(2, "q / Esc  : 終了");
+  const EnemyStatus& piece = enemies[current_piece];
+  char name[sizeof piece.name];
+  CutToWidth(piece.name, kHintNameWidth, name, sizeof name);
+  char line[64];
+  snprintf(line, sizeof line, "相手 : %s (%d/%d)", name, static_cast<int>(current_piece) + 1,
+           static_cast<int>(kEnemyKinds));
+  HintLine(4, line);
+  snprintf(line, sizeof line, "レベル : %u", static_cast<unsigned>(hero.level));
+  HintLine(5, line);
+  snprintf(line, sizeof line, "HP : %d/%d", static_cast<int>(current_hp),
+           static_cast<int>(hero.hp_max));
+  HintLine(6, line);
   DrawFigure(hero.map_x, hero.map_y, "●");
-  for (EnemyKind kind : kPursuers)
-    DrawFigure(enemies[kind].map_x, enemies[kind].map_y, enemies[kind].glyph);
+  DrawFigure(piece.map_x, piece.map_y, piece.glyph);
+}
+
+void EraseFieldHint(int row) {
+  if (row < 1 || row > 6 || row == 3) return;  // rows the hint leaves empty
+  PlaceCursor(kHintColumn, row);
+  WriteFormatted("%*s", kHintWidth, "");
 }

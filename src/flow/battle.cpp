@@ -15,15 +15,15 @@
 int HeroTurn() {
   ConsoleReadChar();  // the character itself is not looked at: Enter strikes
   HeroStatus& h = hero;
-  EnemyStatus& pawn = enemies[kPawn];
-  uint16_t damage = HeroAttackDamage(h, pawn, skills[kSwordCut]);
+  EnemyStatus& piece = enemies[current_piece];
+  uint16_t damage = HeroAttackDamage(h, piece, skills[kSwordCut]);
   WriteFormatted("相手に %u のダメージ!!\n\n", static_cast<unsigned>(damage));
-  pawn.hp = ToSigned16(static_cast<uint32_t>(pawn.hp - damage));
-  if (pawn.hp >= 0) return 0;
+  piece.hp = ToSigned16(static_cast<uint32_t>(piece.hp - damage));
+  if (piece.hp >= 0) return 0;
 
   WriteFormatted("相手を倒しました。\n");
   uint32_t before = h.exp;
-  AwardExperience(h, pawn);
+  AwardExperience(h, piece);
   WriteFormatted("経験値 %u を獲得しました。\n", static_cast<unsigned>((h.exp - before) & 0xFFFFu));
   if (LevelUpIfDue(h)) {
     WriteFormatted("主人公がレベルアップしました。\n");
@@ -34,9 +34,9 @@ int HeroTurn() {
 }
 
 int EnemyTurn() {
-  EnemyStatus& pawn = enemies[kPawn];
-  WriteFormatted("敵 %s の攻撃\n\n", pawn.name);
-  uint16_t damage = EnemyAttackDamage(hero, pawn, skills[kSwordCut]);
+  EnemyStatus& piece = enemies[current_piece];
+  WriteFormatted("敵 %s の攻撃\n\n", piece.name);
+  uint16_t damage = EnemyAttackDamage(hero, piece, skills[kSwordCut]);
   WriteFormatted("主人公に %u のダメージ!!\n", static_cast<unsigned>(damage));
   current_hp = Sub32(current_hp, damage);
   if (current_hp >= 0) {
@@ -53,15 +53,16 @@ void DrawBattleScreen() {
   SlideInCommandBoxes();
   DrawCommandLabels();
   DrawEnemyViewFrame();
-  DrawEnemyGroup(enemies[kPawn], enemies[kPawn].group_size);
+  const EnemyStatus& piece = enemies[current_piece];
+  DrawEnemyGroup(piece, piece.group_size);
   ShowTargetSelection();
-  SlideInNameBanner();
+  SlideInBanner(piece);  // SlideInNameBanner's frames, for the Pawn as for any piece
 }
 
 int FightPawn() {
   for (;;) {
-    // The order is decided anew each round; a tie goes to the Pawn.
-    if (hero.speed > enemies[kPawn].speed) {
+    // The order is decided anew each round; a tie goes to the piece.
+    if (hero.speed > enemies[current_piece].speed) {
       if (HeroTurn()) return 1;
       if (EnemyTurn()) return 0;
     } else {
@@ -71,12 +72,15 @@ int FightPawn() {
   }
 }
 
-void ClosingPrompt() {
+int AskClosingPrompt() {
   WriteFormatted("処理を続けるにはENTER\n");
-  ConsoleReadChar();
+  return ConsoleReadChar();
 }
 
+void ClosingPrompt() { AskClosingPrompt(); }
+
 int RunBattleProgram() {
+  current_piece = kPawn;  // the battle program fights the Pawn alone
   LoadGameData();
   int size = WaitForScreenSize(kBattleNeedColumns, kBattleNeedRows);
   if (size == kScreenSizeQuit) return 0;

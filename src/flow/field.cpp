@@ -1,3 +1,8 @@
+// The adventure: the six pieces come one at a time, in the order of their
+// files. Each stands at its own place and pursues the hero; when it reaches
+// the hero the battle follows. A victory is saved and the field comes back
+// with the next piece, the hero where the fight took place; a defeat, or the
+// King beaten, ends the program.
 #include "flow/field.h"
 
 #include <cstdio>
@@ -28,6 +33,18 @@ int RepaintField() {
   return 0;
 }
 
+// The field comes in: the wipes over a clear screen, then the whole picture;
+// what was typed until it stands is dropped. 0 when q ended the size request.
+int ShowField() {
+  if (WaitForScreenSize(kFieldNeedColumns, kFieldNeedRows) == kScreenSizeQuit) return 0;
+  ConsoleBeginScreen();
+  WipeIn();
+  WipeOut();
+  DrawFieldPicture();
+  while (ConsoleKeyWaiting()) ConsoleReadKey();
+  return 1;
+}
+
 // Keys that wait between two rounds: directions move the hero; true when q
 // or Escape ends the field.
 bool QuitBetweenRounds() {
@@ -39,7 +56,7 @@ bool QuitBetweenRounds() {
   return false;
 }
 
-// The field until a pursuer meets the hero (kRoundMet), the player quits
+// The field until the pursuer meets the hero (kRoundMet), the player quits
 // (kPursuitQuitKey) or the pursuit ended (kPursuitEnded).
 int PlayField() {
   if (PursuerMeetsHero()) return kRoundMet;
@@ -49,6 +66,26 @@ int PlayField() {
     if (round & (kRoundMet | kPursuitEnded)) return round;
     if (round & kPursuitQuitKey) return kPursuitQuitKey;
   }
+}
+
+// The closing prompt, answered by a whole line: what was typed on it before
+// the Enter is read too, so that it does not strike the next battle's blows.
+// A line typed ahead of it answers it at once, as in the battle program.
+void AnswerClosingPrompt() {
+  for (int c = AskClosingPrompt(); c != '\n' && c != -1;) c = ConsoleReadChar();
+}
+
+// The hero's record saved with the place this run started from, so that the
+// next run starts there too; the hero stays where it stands in this run.
+int SaveHero(uint16_t start_x, uint16_t start_y) {
+  const uint16_t x = hero.map_x;
+  const uint16_t y = hero.map_y;
+  hero.map_x = start_x;
+  hero.map_y = start_y;
+  int saved = SaveHeroStatus();
+  hero.map_x = x;
+  hero.map_y = y;
+  return saved;
 }
 
 }  // namespace
@@ -63,36 +100,34 @@ int RunFieldProgram() {
   const uint16_t start_x = hero.map_x;
   const uint16_t start_y = hero.map_y;
 
-  // The keyboard is the field's from the first frame: nothing typed is
-  // echoed into the picture, and what comes before the pursuit is dropped.
-  ConsoleKeyMode(1);
-  if (WaitForScreenSize(kFieldNeedColumns, kFieldNeedRows) == kScreenSizeQuit) return 0;
-  ConsoleBeginScreen();
-  WipeIn();
-  WipeOut();
-  DrawFieldPicture();
-  while (ConsoleKeyWaiting()) ConsoleReadKey();
-
-  int outcome = PlayField();
-  ConsoleKeyMode(0);  // the battle's messages scroll: the field is not drawn again
-  if (outcome & kPursuitEnded) return 0;
-  if (!(outcome & kRoundMet)) {
-    PlaceCursor(0, kFieldRows + 1);
-    return 0;  // q or Escape: nothing saved
-  }
-
-  WipeIn();
-  WipeOut();
-  DrawBattleScreen();
-  int status = 0;
-  if (FightPawn()) {
-    hero.map_x = start_x;  // the next run starts where this one did
-    hero.map_y = start_y;
-    if (!SaveHeroStatus()) {
-      WriteFormatted("\n冒険の記録を保存できませんでした（%s）。\n", strerror(save_error));
-      status = kSaveFailedStatus;
+  for (int piece = kPawn; piece < kEnemyKinds; ++piece) {
+    current_piece = static_cast<EnemyKind>(piece);
+    // The keyboard is the field's from the first frame: nothing typed is
+    // echoed into the picture, and what comes before the pursuit is dropped.
+    ConsoleKeyMode(1);
+    if (!ShowField()) return 0;
+    int outcome = PlayField();
+    ConsoleKeyMode(0);  // lines again: the battle's turns read them, its messages scroll
+    if (outcome & kPursuitEnded) return 0;
+    if (!(outcome & kRoundMet)) {
+      PlaceCursor(0, kFieldRows + 1);
+      return 0;  // q or Escape: nothing saved beyond the victories before
     }
+
+    WipeIn(EraseFieldHint);
+    WipeOut();
+    DrawBattleScreen();
+    if (!FightPawn()) {
+      AnswerClosingPrompt();  // a defeat: nothing saved
+      return 0;
+    }
+    if (!SaveHero(start_x, start_y)) {
+      WriteFormatted("\n冒険の記録を保存できませんでした（%s）。\n", strerror(save_error));
+      AnswerClosingPrompt();
+      return kSaveFailedStatus;
+    }
+    if (piece == kKing) WriteFormatted("\n六つの駒をすべて倒しました。\n");
+    AnswerClosingPrompt();
   }
-  ClosingPrompt();
-  return status;
+  return 0;
 }

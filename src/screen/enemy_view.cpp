@@ -96,16 +96,18 @@ void EraseNameBanner() {
   TextAt(3, 10, "　　　　　　　　　　");
 }
 
-void SlideInNameBanner() {
+void SlideInBanner(const EnemyStatus& enemy) {
   view_x = static_cast<int16_t>(view_x + 9);
   for (int frame = 0; frame < 10; ++frame) {
-    DrawNameBanner(enemies[kPawn]);
+    DrawNameBanner(enemy);
     ConsoleSleep(1);
     if (frame != 9) EraseNameBanner();
     view_x = static_cast<int16_t>(view_x - 1);
   }
   view_x = static_cast<int16_t>(view_x + 1);
 }
+
+void SlideInNameBanner() { SlideInBanner(enemies[kPawn]); }
 
 void ShowTargetSelection() {
   int column = view_x + 8;

@@ -15,5 +15,8 @@ void DrawEnemyViewFrame();
 void DrawEnemyGroup(const EnemyStatus& enemy, int16_t count);
 void DrawNameBanner(const EnemyStatus& enemy);
 void EraseNameBanner();
-void SlideInNameBanner();    // always the Pawn's banner, one column a frame
+// The enemy's banner slides in from nine columns right of its rest, one
+// column a frame; view_x is 23 again at the end.
+void SlideInBanner(const EnemyStatus& enemy);
+void SlideInNameBanner();    // always the Pawn's banner
 void ShowTargetSelection();  // the label, one column a frame

@@ -12,7 +12,7 @@ constexpr int kPauseMs = 30;
 constexpr int kRightStart = kFieldColumns - kSquareWidth;
 constexpr int kLastRow = kFieldRows - 1;
 
-void Wipe(const char* square, bool filling) {
+void Wipe(const char* square, bool filling, WipeRowFn covered) {
   for (int i = 0; i < kFieldRows; ++i) {
     int count = WipeCount(filling ? i + 1 : kFieldRows - i);
     PlaceCursor(0, i);
@@ -25,6 +25,7 @@ void Wipe(const char* square, bool filling) {
       column -= kSquareWidth;
       PlaceCursor(column, kLastRow - i);
     }
+    if (covered != nullptr) covered(kLastRow - i);
     ConsoleSleep(kPauseMs);
   }
 }
@@ -36,6 +37,6 @@ int WipeCount(int n) {
   return static_cast<int>(n / ratio);
 }
 
-void WipeIn() { Wipe("■", true); }
+void WipeIn(WipeRowFn covered) { Wipe("■", true, covered); }
 
-void WipeOut() { Wipe("  ", false); }
+void WipeOut() { Wipe("  ", false, nullptr); }

@@ -6,5 +6,9 @@
 // Squares in a run at step n (1 to 19): n / (19 / 27) in double precision, truncated.
 int WipeCount(int n);
 
-void WipeIn();   // covers the area with "■"
-void WipeOut();  // clears it with blanks
+// Called with a row once a step's right run on it is drawn, in the same
+// step: what stands right of the area on that row can go with it.
+typedef void (*WipeRowFn)(int row);
+
+void WipeIn(WipeRowFn covered = nullptr);  // covers the area with "■"
+void WipeOut();                            // clears it with blanks

@@ -4,7 +4,8 @@
 #   moves     the map stands after the wipes, arrow keys move the token by the walls
 #   wipekeys  arrows pressed during the wipes leave the map and the token as they were
 #   caught    with no key pressed the Pawn reaches the hero and the battle follows;
-#             a sure victory rewrites the hero file with the new level and exp
+#             a sure victory rewrites the hero file with the new level and exp, and
+#             the field comes back with the Knight; q then ends the program
 #   savefails the same victory under a file size limit of 0: the screen says the
 #             save failed, status 1, the old hero file kept and no new one left
 #   defeat    a sure defeat leaves the hero file as it was
@@ -95,7 +96,7 @@ enter_until_end() {
 map_stands() {
   local expected seen
   expected=$(iconv -f CP932 -t UTF-8 "$work/field_map.txt" | sed 's/ *$//')
-  seen=$(capture | head -n 19 | sed -E 's/ +(矢印キー : 移動|q \/ Esc  : 終了)$//; s/●/ /; s/兵/  /' | sed 's/ *$//')
+  seen=$(capture | head -n 19 | sed -E 's/ +(矢印キー : 移動|q \/ Esc  : 終了|相手 : .*|レベル : .*|HP : .*)$//; s/●/ /; s/兵/  /' | sed 's/ *$//')
   if [ "$(printf '%s\n' "$seen" | sed 's/ *$//')" != "$expected" ]; then
     echo "the map differs:"
     diff <(printf '%s\n' "$seen") <(printf '%s\n' "$expected")
@@ -142,7 +143,16 @@ case $case_name in
     ;;
   caught)
     wait_for "Enemy View" 60 || exit 1
-    enter_until_end 10 || exit 1
+    # Enter strikes until the closing prompt's Enter brings the field back
+    # with the Knight at its place (column 46 of row 4, left of the trees).
+    for _ in $(seq 1 200); do
+      [[ "$(row 4)" == "#$(printf '%45s' '')騎木木#"* ]] && break
+      keys Enter
+      sleep 0.05
+    done
+    [[ "$(row 4)" == "#$(printf '%45s' '')騎木木#"* ]] || { echo "the Knight never stood: $(row 4)"; fail=1; }
+    keys q
+    wait_end || exit 1
     level=$(iconv -f CP932 -t UTF-8 "$work/Hero_Status_Info.txt" | sed -n 12p)
     exp=$(iconv -f CP932 -t UTF-8 "$work/Hero_Status_Info.txt" | sed -n 11p)
     [ "$level" = 2 ] || { echo "saved level $level, expected 2"; fail=1; }

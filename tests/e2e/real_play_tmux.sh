@@ -33,6 +33,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 work=$(mktemp -d)
 socket="real_play_$$"
+panes=0  # each pane gets a server of its own
 trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 cp "$data"/* "$work"/
 source "$here/tmux_lib.sh"
@@ -41,6 +42,8 @@ fail=0
 # A pane of the given size running the given command line.
 start_pane() {  # columns rows command
   tmux -L "$socket" kill-server 2>/dev/null
+  panes=$((panes + 1))
+  socket="real_play_$$_$panes"
   tmux -L "$socket" -f /dev/null new-session -d -x "$1" -y "$2" -c "$work" "$3"
   tty=$(tmux -L "$socket" display -p '#{pane_tty}')
 }

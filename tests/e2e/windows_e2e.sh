@@ -53,12 +53,17 @@ export LANG=C.UTF-8 LC_ALL=C.UTF-8
 tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 40 -c "$work/play" \
   "wine '$exe'; echo \$? > status; sleep 60"
 capture() { tmux -L "$socket" capture-pane -p -S - | sed 's/ *$//'; }
+row() { capture | sed -n "$(($1 + 1))p"; }
+screen_texts=("0 Enemy View" "1 たたかう" "4 ぼうぎょ" "7 アイテム" "7 選" "9 ポーン" "10 にげる")
+stands() {  # every text on its row; the banner's name is away between two of its frames
+  local expect
+  for expect in "${screen_texts[@]}"; do [[ "$(row "${expect%% *}")" == *"${expect#* }"* ]] || return 1; done
+}
 for _ in $(seq 1 100); do
-  capture | grep -qF "￣￣￣￣￣￣￣￣￣￣" && break
+  stands && break
   sleep 0.1
 done
-row() { capture | sed -n "$(($1 + 1))p"; }
-for expect in "0 Enemy View" "1 たたかう" "4 ぼうぎょ" "7 アイテム" "7 選" "9 ポーン" "10 にげる"; do
+for expect in "${screen_texts[@]}"; do
   r=${expect%% *}
   text=${expect#* }
   [[ "$(row "$r")" == *"$text"* ]] || { echo "tmux: row $r lacks $text: $(row "$r")"; fail=1; }
