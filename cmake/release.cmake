@@ -29,7 +29,7 @@ if(NOT guide_title MATCHES " ${PROJECT_VERSION} ")
 endif()
 if(WIN32)
   # For Windows editors: CR LF line ends, and a Shift_JIS copy for the old
-  # ones that take a text without a byte order mark for the code page's.
+  # ones that read a text without a byte order mark as Shift_JIS.
   set(guide_dir ${CMAKE_BINARY_DIR}/release)
   file(READ ${GAME_GUIDE} guide)
   string(REPLACE "\n" "\r\n" guide "${guide}")
