@@ -140,8 +140,9 @@ listing() {  # system: lines of "entry mode owner time" (no owner in a zip)
     tar --numeric-owner --full-time -tvzf "$dist/$linux.tar.gz" |
       awk '{ print $6, $1, $2, $4 " " $5 }'
   else
-    # Zip times are DOS times, in whole two seconds. unzip shows no owners:
-    # packing again with other owners (below) checks them.
+    # unzip shows the time of the extended timestamp field, in seconds (the
+    # DOS time beside it has whole two seconds), and no owners: packing again
+    # with other owners (below) checks those.
     unzip -Z -T "$dist/$windows.zip" | awk 'NF == 8 && $3 == "unx" { print $8, $1, $7 }'
   fi
 }
@@ -151,7 +152,7 @@ expected_listing() {  # system
   if [ "$1" = linux ]; then
     stamp="0/0 $(date -u -d "@$time" '+%Y-%m-%d %H:%M:%S')"
   else
-    stamp=$(date -u -d "@$((time - time % 2))" '+%Y%m%d.%H%M%S')
+    stamp=$(date -u -d "@$time" '+%Y%m%d.%H%M%S')
   fi
   entries "$1" | while read -r entry kind; do
     case $kind in
