@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -326,16 +327,33 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
   return fclose(file) == 0 && ok;
 }
 
-// Draws every picture's frame from the data files in data_dir.
+// Draws every picture's frame from the data files in data_dir, played in a
+// scratch copy of them, so that nothing the game writes (a saved hero)
+// reaches data_dir.
 std::vector<Grid> DrawFrames(const char* data_dir) {
-  char here[4096];
-  if (getcwd(here, sizeof here) == nullptr || chdir(data_dir) != 0) {
-    fprintf(stderr, "pictures: cannot go to %s: %s\n", data_dir, strerror(errno));
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path here = fs::current_path();
+  std::string scratch = (fs::temp_directory_path() / "pictures_XXXXXX").string();
+  if (mkdtemp(scratch.data()) == nullptr) {
+    fprintf(stderr, "pictures: cannot make a scratch folder: %s\n", strerror(errno));
     exit(2);
   }
+  for (const fs::directory_entry& entry : fs::directory_iterator(data_dir, error)) {
+    if (!entry.is_regular_file()) continue;
+    fs::copy_file(entry.path(), fs::path(scratch) / entry.path().filename(), error);
+    if (error) break;
+  }
+  if (error) {
+    fprintf(stderr, "pictures: cannot copy %s: %s\n", data_dir, error.message().c_str());
+    fs::remove_all(scratch, error);
+    exit(2);
+  }
+  fs::current_path(scratch);
   std::vector<Grid> frames;
   for (const Picture& picture : kPictures) frames.push_back(picture.draw());
-  if (chdir(here) != 0) exit(2);
+  fs::current_path(here);
+  fs::remove_all(scratch, error);
   return frames;
 }
 
