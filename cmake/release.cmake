@@ -20,13 +20,21 @@ install(FILES ${GAME_RELEASE_DATA} DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/pictures/battle.svg
               ${PROJECT_SOURCE_DIR}/docs/pictures/field.svg DESTINATION pictures)
 
-# The guide, in UTF-8; its first line names the version.
+# The guide, in UTF-8; its first line names the version, and so does every
+# archive's name in it.
 set(GAME_GUIDE ${PROJECT_SOURCE_DIR}/docs/あそびかた.txt)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${GAME_GUIDE})
 file(STRINGS ${GAME_GUIDE} guide_title LIMIT_COUNT 1)
 if(NOT guide_title MATCHES " ${PROJECT_VERSION} ")
   message(FATAL_ERROR "docs/あそびかた.txt: the first line must name version ${PROJECT_VERSION}")
 endif()
+file(READ ${GAME_GUIDE} guide)
+string(REGEX MATCHALL "chess-battle-[0-9][0-9.]*[0-9]" guide_names "${guide}")
+foreach(name IN LISTS guide_names)
+  if(NOT name STREQUAL "chess-battle-${PROJECT_VERSION}")
+    message(FATAL_ERROR "docs/あそびかた.txt names ${name}, not version ${PROJECT_VERSION}")
+  endif()
+endforeach()
 if(WIN32)
   # For Windows editors: CR LF line ends, and a Shift_JIS copy for the old
   # ones that read a text without a byte order mark as Shift_JIS.

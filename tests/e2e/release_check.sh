@@ -95,7 +95,6 @@ check_file() {  # path in the unpacked folder, kind, its name in the archive
       cmp -s "$file" "$guide" || bad "$name: not docs/あそびかた.txt"
       is_utf8 "$file" && ! has_bom "$file" || bad "$name: not UTF-8 without a byte order mark"
       [ "$(line_ends "$file")" = lf ] && ends_with_break "$file" || bad "$name: not LF lines"
-      grep -q "^チェス駒バトル $version " "$file" || bad "$name: the first line lacks $version"
       ;;
     guide_crlf)
       sed 's/\r$//' "$file" | cmp -s - "$guide" || bad "$name: not docs/あそびかた.txt"
