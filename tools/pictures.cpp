@@ -327,6 +327,15 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
   return fclose(file) == 0 && ok;
 }
 
+// The scratch folder the frames are played in; it goes when the tool ends,
+// also by the game's own exit (a data file that cannot be read).
+std::string scratch;
+void RemoveScratch() {
+  std::error_code error;
+  if (!scratch.empty()) std::filesystem::remove_all(scratch, error);
+  scratch.clear();
+}
+
 // Draws every picture's frame from the data files in data_dir, played in a
 // scratch copy of them, so that nothing the game writes (a saved hero)
 // reaches data_dir.
@@ -334,11 +343,13 @@ std::vector<Grid> DrawFrames(const char* data_dir) {
   namespace fs = std::filesystem;
   std::error_code error;
   const fs::path here = fs::current_path();
-  std::string scratch = (fs::temp_directory_path() / "pictures_XXXXXX").string();
-  if (mkdtemp(scratch.data()) == nullptr) {
+  std::string folder = (fs::temp_directory_path() / "pictures_XXXXXX").string();
+  if (mkdtemp(folder.data()) == nullptr) {
     fprintf(stderr, "pictures: cannot make a scratch folder: %s\n", strerror(errno));
     exit(2);
   }
+  scratch = folder;
+  atexit(RemoveScratch);
   for (const fs::directory_entry& entry : fs::directory_iterator(data_dir, error)) {
     if (!entry.is_regular_file()) continue;
     fs::copy_file(entry.path(), fs::path(scratch) / entry.path().filename(), error);
@@ -346,14 +357,13 @@ std::vector<Grid> DrawFrames(const char* data_dir) {
   }
   if (error) {
     fprintf(stderr, "pictures: cannot copy %s: %s\n", data_dir, error.message().c_str());
-    fs::remove_all(scratch, error);
     exit(2);
   }
   fs::current_path(scratch);
   std::vector<Grid> frames;
   for (const Picture& picture : kPictures) frames.push_back(picture.draw());
   fs::current_path(here);
-  fs::remove_all(scratch, error);
+  RemoveScratch();
   return frames;
 }
 
