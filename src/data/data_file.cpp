@@ -7,6 +7,7 @@
 #include "platform/files.h"
 
 DataFileFailure data_file_failure;
+char data_file_path[kDataPathMax];
 
 namespace {
 
@@ -15,13 +16,39 @@ void NoteFailure(const char* name, int error) {
   data_file_failure.error = error;
 }
 
+// The program's folder, into folder, when it is not the working folder.
+bool OtherProgramFolder(char* folder, int capacity) {
+  if (!ProgramFolder(folder, capacity)) return false;
+  char working[kDataPathMax];
+  return getcwd(working, sizeof working) == nullptr || strcmp(working, folder) != 0;
+}
+
 }  // namespace
 
 FILE* OpenDataFile(const char* name) {
   int error = 0;
+  data_file_failure.looked_beside = 0;
   FILE* file = OpenRegularFile(name, &error);
-  if (file == nullptr) NoteFailure(name, error);
-  return file;
+  if (file != nullptr) {
+    snprintf(data_file_path, sizeof data_file_path, "%s", name);
+    return file;
+  }
+  char path[kDataPathMax];
+  if (error == ENOENT &&
+      OtherProgramFolder(data_file_failure.beside, sizeof data_file_failure.beside) &&
+      snprintf(path, sizeof path, "%s/%s", data_file_failure.beside, name) <
+          static_cast<int>(sizeof path)) {
+    data_file_failure.looked_beside = 1;
+    int beside_error = 0;
+    file = OpenRegularFile(path, &beside_error);
+    if (file != nullptr) {
+      snprintf(data_file_path, sizeof data_file_path, "%s", path);
+      return file;
+    }
+    if (beside_error != ENOENT) error = beside_error;  // there, but it cannot be read
+  }
+  NoteFailure(name, error);
+  return nullptr;
 }
 
 int CloseDataFile(FILE* file, const char* name) {
@@ -34,9 +61,13 @@ int CloseDataFile(FILE* file, const char* name) {
 }
 
 void ReportDataFileFailure() {
-  char folder[4096];
+  char folder[kDataPathMax];
   if (getcwd(folder, sizeof folder) == nullptr) snprintf(folder, sizeof folder, "%s", "?");
   const int error = data_file_failure.error;
-  fprintf(stderr, "cannot read %s in %s: %s\n", data_file_failure.name, folder,
-          error != 0 ? strerror(error) : "not a regular file");
+  const char* reason = error != 0 ? strerror(error) : "not a regular file";
+  if (data_file_failure.looked_beside)
+    fprintf(stderr, "cannot read %s in %s nor in %s: %s\n", data_file_failure.name, folder,
+            data_file_failure.beside, reason);
+  else
+    fprintf(stderr, "cannot read %s in %s: %s\n", data_file_failure.name, folder, reason);
 }

@@ -164,7 +164,14 @@ void ReadHeroStatus(FILE* file) {
   ReadFields(file, fields, 27);
 }
 
-int LoadHeroStatus() { return LoadFile(kHeroFile, ReadHeroStatus); }
+// Where the hero's file was read from: it is saved there again.
+char hero_file_path[kDataPathMax];
+
+int LoadHeroStatus() {
+  int loaded = LoadFile(kHeroFile, ReadHeroStatus);
+  if (loaded) snprintf(hero_file_path, sizeof hero_file_path, "%s", data_file_path);
+  return loaded;
+}
 
 void ReadEnemyStatus(EnemyStatus& e, FILE* file) {
   const Field fields[14] = {
@@ -229,5 +236,5 @@ int SaveHeroStatus() {
                h.name, h.hp_max, h.attack, h.defense, h.stat4, h.stat5, h.speed,
                ToSigned32(h.next_exp), ToSigned32(h.exp), h.level, x[0], x[1], x[2], x[3], x[4],
                x[5], x[6], x[7], x[8], x[9], x[10], x[11], x[12], x[13], x[14], h.map_x, h.map_y);
-  return WriteReplacing(kHeroFile, text, n, &save_error);
+  return WriteReplacing(hero_file_path[0] != 0 ? hero_file_path : kHeroFile, text, n, &save_error);
 }

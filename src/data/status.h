@@ -82,7 +82,8 @@ void ReadHeroStatus(FILE* file);
 void ReadEnemyStatus(EnemyStatus& enemy, FILE* file);
 void ReadSkill(SkillInfo& skill, FILE* file);
 
-// Writes the hero's record to its file through a new file of its own beside
+// Writes the hero's record to its file (where LoadHeroStatus last read it:
+// in the working folder, or beside the program) through a new file of its own beside
 // it that replaces the old one only once it is whole (WriteReplacing in
 // platform/files.h: through a link to the file it leads to, keeping the old
 // file's permission bits, never over a file the player may not write). 0

@@ -10,6 +10,10 @@
 // regular one.
 FILE* OpenRegularFile(const char* name, int* error);
 
+// The folder that holds the running program, into out (at most capacity
+// bytes with its zero); 0 when it cannot be told.
+int ProgramFolder(char* out, int capacity);
+
 // Puts count bytes in place of the file name, whole or not at all: they go
 // to a new file of their own beside it (a name no other save uses, made
 // afresh, never through a link), made durable, and that file then takes the

@@ -15,8 +15,9 @@ expected=$'ファイルが存在しないため情報の初期化に失敗しま
 fail=0
 [ "$status" -eq 255 ] || { echo "exit status $status, expected 255"; fail=1; }
 [ "$(cat out.txt)" = "$expected" ] || { echo "output differs:"; cat out.txt; fail=1; }
-# Standard error names the first file missing, the folder and the reason.
-[ "$(cat err.txt)" = "cannot read Hero_Status_Info.txt in $work: No such file or directory" ] ||
+# Standard error names the first file missing, the folders it was looked for
+# in (the working one, then the program's) and the reason.
+[ "$(cat err.txt)" = "cannot read Hero_Status_Info.txt in $work nor in $(dirname "$program"): No such file or directory" ] ||
   { echo "unexpected stderr:"; cat err.txt; fail=1; }
 elapsed=$((end - start))
 if [ "$elapsed" -lt 29 ] || [ "$elapsed" -gt 32 ]; then

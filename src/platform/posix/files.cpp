@@ -34,6 +34,19 @@ FILE* OpenRegularFile(const char* name, int* error) {
   return file;
 }
 
+int ProgramFolder(char* out, int capacity) {
+  char path[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return 0;
+  path[n] = 0;
+  char* slash = strrchr(path, '/');
+  if (slash == nullptr) return 0;
+  *slash = 0;
+  if (snprintf(out, static_cast<size_t>(capacity), "%s", slash == path ? "/" : path) >= capacity)
+    return 0;
+  return 1;
+}
+
 namespace {
 
 // Whether the permission bits let this process's user write the file

@@ -106,3 +106,17 @@ int WriteReplacing(const char* name, const char* bytes, int count, int* error) {
   *error = 0;
   return 1;
 }
+
+int ProgramFolder(char* out, int capacity) {
+  wchar_t path[MAX_PATH];
+  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return 0;
+  wchar_t* slash = wcsrchr(path, L'\\');
+  if (slash == nullptr) return 0;
+  *slash = 0;
+  // In the system's code page, as the files are opened; a folder whose name
+  // it cannot hold is not looked in.
+  BOOL lost = FALSE;
+  int bytes = WideCharToMultiByte(CP_ACP, 0, path, -1, out, capacity, nullptr, &lost);
+  return bytes > 0 && !lost ? 1 : 0;
+}
