@@ -17,7 +17,7 @@
 #   line_stop     Ctrl-Z while a line is typed, then fg: Backspace takes back
 #                 what the line shows, and Enter strikes for what is left
 #   ctrl_s        Ctrl-S in the field holds nothing: the arrows still move
-#   slow_arrow    an arrow whose bytes come 100 ms apart moves the hero, Alt+x
+#   slow_arrow    an arrow whose bytes come 300 ms apart moves the hero, Alt+x
 #                 does nothing, a lone Escape still ends the field
 #   burst         3000 letters and q at once: q still ends the field
 #   mouse         a mouse report moves nothing
@@ -225,12 +225,12 @@ case $case_name in
     wait_for "q / Esc" 10 || exit 1
     pid=$(program_pid)
     keys Escape
-    sleep 0.1
+    sleep 0.3
     keys -l "["
-    sleep 0.1
+    sleep 0.3
     keys -l "B"
-    wait_row 3 "#   ●" 3 || { echo "an arrow 100 ms apart did not move the hero"; fail=1; }
-    kill -0 "$pid" 2>/dev/null || { echo "an arrow 100 ms apart ended the field"; exit 1; }
+    wait_row 3 "#   ●" 3 || { echo "an arrow 300 ms apart did not move the hero"; fail=1; }
+    kill -0 "$pid" 2>/dev/null || { echo "an arrow 300 ms apart ended the field"; exit 1; }
     keys M-x
     sleep 1
     kill -0 "$pid" 2>/dev/null || { echo "Alt+x ended the field"; exit 1; }

@@ -17,7 +17,8 @@ namespace terminal {
 namespace {
 
 KeyDecoder keys;               // bytes read and not yet delivered as keys
-int64_t escape_since_ms = -1;  // when an unfinished escape began to wait
+int64_t escape_since_ms = -1;  // when an unfinished escape last grew, or -1
+int escape_bytes = 0;          // its bytes then
 // How long an Escape waits for the rest of its sequence: as long as a
 // widely used terminal multiplexer waits by default, so that an arrow whose
 // bytes come apart over a slow or busy link is still one key, while a lone
@@ -48,15 +49,19 @@ bool FillKeys(int timeout_ms) {
   return true;
 }
 
-// An Escape whose sequence did not follow in time stands for itself. The
-// milliseconds it may still wait, or -1 when none waits.
+// An Escape whose sequence did not follow in time stands for itself: the
+// settle time runs from its last byte, so that a sequence may come apart
+// byte by byte. The milliseconds it may still wait, or -1 when none waits.
 int SettleEscape() {
   if (keys.pending_count == 0) {
     escape_since_ms = -1;
     return -1;
   }
   int64_t now = NowMs();
-  if (escape_since_ms < 0) escape_since_ms = now;
+  if (escape_since_ms < 0 || keys.pending_count != escape_bytes) {
+    escape_since_ms = now;
+    escape_bytes = keys.pending_count;
+  }
   int64_t left = kEscapeWaitMs - (now - escape_since_ms);
   if (left <= 0 || keys_ended) {
     KeyDecoderSettle(&keys);
