@@ -92,8 +92,9 @@ int main(int argc, char** argv) {
   }
   std::sort(times.begin(), times.end());
   double median = times[times.size() / 2];
-  printf("on a terminal: standing screen median %.1f ms over %zu runs, %.4f of the 520 ms of "
-         "sleeps; %zu bytes\n",
-         median, times.size(), median / 520, bytes);
+  printf(
+      "on a terminal: standing screen median %.1f ms over %zu runs, %.4f of the 520 ms of "
+      "sleeps; %zu bytes\n",
+      median, times.size(), median / 520, bytes);
   return 0;
 }

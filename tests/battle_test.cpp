@@ -340,9 +340,9 @@ TEST(StartupFailureDeathTest, AMissingFileEndsWithStatusMinusOneAndDrawsNothing)
     unlink(missing);
     // One line on standard error says which file and why, then the four
     // lines go to the console.
-    EXPECT_EXIT(
-        RunWithoutFiles(), ::testing::ExitedWithCode(kExitStatusMinusOne),
-        std::string("^cannot read ") + missing + " in \\S+ nor in \\S+: No such file or directory\nWWWWWWWW$")
+    EXPECT_EXIT(RunWithoutFiles(), ::testing::ExitedWithCode(kExitStatusMinusOne),
+                std::string("^cannot read ") + missing +
+                    " in \\S+ nor in \\S+: No such file or directory\nWWWWWWWW$")
         << missing;
   }
 }
