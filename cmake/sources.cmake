@@ -51,6 +51,7 @@ set(GAME_CORE_SOURCES
 # iconv, which POSIX systems have.
 set(GAME_ENCODER_SOURCES
   ${GAME_TOP}/src/platform/encoder.cpp
+  ${GAME_TOP}/src/platform/kept_picture.cpp
   ${GAME_TOP}/src/platform/line_editor.cpp
 )
 # The POSIX terminal back end, by room.

@@ -5,6 +5,9 @@
 # Arguments: the battle program, the field program, the shipped data folder,
 # the strong hero's data folder.
 set -u
+# faketime preloads its library; a sanitized build must not mind that its
+# runtime comes after it.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 battle=$(realpath "$1")
 field=$(realpath "$2")
 data=$(realpath "$3")

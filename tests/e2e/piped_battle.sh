@@ -4,6 +4,9 @@
 # Under LANG=C the same battle (the same clock, so the same seed) sends the
 # very bytes it sends under C.UTF-8.
 set -u
+# faketime preloads its library; a sanitized build must not mind that its
+# runtime comes after it.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 program=$(realpath "$1")
 data=$2
 work=$(mktemp -d)
@@ -44,6 +47,7 @@ for locale in C C.UTF-8; do
   printf '\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n' |
     LANG=$locale LC_ALL=$locale faketime '2026-01-01 12:00:00' "$program" >"out_$locale.txt"
 done
+grep -q '処理を続けるにはENTER' out_C.txt || { echo "LANG=C at a fixed clock: no battle"; fail=1; }
 if ! cmp -s out_C.txt out_C.UTF-8.txt; then
   echo "LANG=C sends $(wc -c <out_C.txt) bytes, C.UTF-8 $(wc -c <out_C.UTF-8.txt); they differ"
   fail=1
