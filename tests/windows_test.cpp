@@ -1,14 +1,18 @@
-// What only the Windows build has: its conversion for the console, its
-// binary reading of the data files and its replacement of the saved file.
+// What only the Windows build has: its conversion for the console, its key
+// reader, its binary reading of the data files and its replacement of the
+// saved file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "data/status.h"
 #include "field/map.h"
+#include "platform/keys.h"
 #include "platform/windows/console_text.h"
+#include "platform/windows/key_reader.h"
 #include "support.h"
 
 namespace {
@@ -48,6 +52,48 @@ TEST(WindowsConsole, ALeadByteWrittenAloneJoinsItsTrailBackOverItsPlaceholder) {
   ConsoleTextWrite(&t, "\xA0", 1);
   EXPECT_EQ(sent, L"@10,2;\u3042");  // back over the placeholder, then the whole character
   EXPECT_EQ(t.cursor.column, 12);
+}
+
+// The codes of _getch in, the codes the game reads out.
+TEST(WindowsKeys, ACodeAfterAPrefixOrALeadByteIsNoKeyOfItsOwn) {
+  struct Case {
+    std::vector<int> fed;
+    std::vector<int> read;
+    const char* what;
+  } cases[] = {
+      {{224, 72}, {kKeyPrefix, kKeyUp}, "the up arrow"},
+      {{224, 80, 224, 75, 224, 77}, {224, 80, 224, 75, 224, 77}, "down, left, right"},
+      {{0, 72}, {kKeyPrefix, kKeyUp}, "keypad 8 without NumLock: prefix 0"},
+      {{224, 81}, {}, "Page Down (224 then Q) neither quits nor moves"},
+      {{0, 81}, {}, "keypad 3 without NumLock: prefix 0, then Q"},
+      {{224, 73, 224, 71, 224, 79}, {}, "Page Up (I), Home (G), End (O)"},
+      {{0, 59, 'K'}, {'K'}, "F1 (0 then ;) is nothing; a K typed after it is the letter"},
+      {{0x83, 0x51}, {}, "ゲ: its trail byte is a Q"},
+      {{0x83, 0x48, 0x83, 0x4B, 0x83, 0x4D, 0x83, 0x50}, {}, "ォ ガ ギ ケ: trails H K M P"},
+      {{0x88, 0x9F, 'q'}, {'q'}, "a kanji, then q: the q is read"},
+      {{0xB1, 'H'}, {0xB1, 'H'}, "a half-width kana is one byte; H moves as a letter"},
+      {{'q', 'Q', 27, 'P'}, {'q', 'Q', 27, 'P'}, "plain keys are themselves"},
+      {{0x83}, {}, "a lead byte waits for its trail"},
+  };
+  for (const Case& c : cases) {
+    KeyReader r;
+    KeyReaderReset(&r);
+    std::vector<int> read;
+    for (int code : c.fed) {
+      int out[kKeyReaderOutMax];
+      int n = KeyReaderTake(&r, code, out);
+      read.insert(read.end(), out, out + n);
+    }
+    EXPECT_EQ(read, c.read) << c.what;
+  }
+  // The pair is done with: what follows is read anew.
+  KeyReader r;
+  KeyReaderReset(&r);
+  int out[kKeyReaderOutMax];
+  EXPECT_EQ(KeyReaderTake(&r, 224, out), 0);
+  EXPECT_EQ(KeyReaderTake(&r, 81, out), 0);
+  ASSERT_EQ(KeyReaderTake(&r, 'q', out), 1);
+  EXPECT_EQ(out[0], 'q');
 }
 
 TEST(WindowsFiles, DataFilesAreReadInBinary) {

@@ -9,8 +9,9 @@
 // out as they are and placements and clearing send nothing.
 //
 // Line input is the C library's getchar (the console's own line editing and
-// echo); key polling is _kbhit and _getch, whose prefix codes 0 and 224 the
-// game takes as they come. Sleeps are Sleep with the system timer at 1 ms
+// echo). Key polling is _kbhit and _getch, their codes taken through the
+// key reader (key_reader.h): a key without a character is a direction or
+// nothing, a double-byte character nothing. Sleeps are Sleep with the system timer at 1 ms
 // while the program runs. The console's input mode comes back on every way
 // out: exit, and Ctrl-C, Ctrl-Break or closing the window.
 #include <conio.h>
@@ -23,6 +24,7 @@
 
 #include "platform/console_backend.h"
 #include "platform/windows/console_text.h"
+#include "platform/windows/key_reader.h"
 
 namespace {
 
@@ -33,6 +35,11 @@ bool out_is_console = false;
 bool in_is_console = false;
 DWORD own_input_mode = 0;  // the input mode as the program found it
 ConsoleText screen;        // the conversion, and where the console's cursor stands
+
+KeyReader keys = {-1};            // the key reader's state between two codes
+int key_codes[kKeyReaderOutMax];  // codes given by the reader and not yet read
+int key_count = 0;                // codes in key_codes
+int key_next = 0;                 // the next one to deliver
 
 void RestoreConsole() {
   if (in_is_console) SetConsoleMode(in, own_input_mode);
@@ -119,17 +126,29 @@ int ConsoleLineChar() {
 
 void ConsoleKeys(int on) {
   Start();
-  if (!on && in_is_console) FlushConsoleInputBuffer(in);  // keys not read are dropped
+  if (on) return;
+  if (in_is_console) FlushConsoleInputBuffer(in);  // keys not read are dropped
+  KeyReaderReset(&keys);
+  key_count = 0;
+  key_next = 0;
+}
+
+// Takes one code of the console's key reader.
+void TakeCode(int code) {
+  key_count = KeyReaderTake(&keys, code, key_codes);
+  key_next = 0;
 }
 
 int ConsoleKeyReady() {
   Start();
-  return _kbhit() ? 1 : 0;
+  while (key_next >= key_count && _kbhit()) TakeCode(_getch());
+  return key_next < key_count ? 1 : 0;
 }
 
 int ConsoleKey() {
   Start();
-  return _getch();
+  while (key_next >= key_count) TakeCode(_getch());
+  return key_codes[key_next++];
 }
 
 int64_t ConsoleClock() { return static_cast<int64_t>(time(nullptr)); }
