@@ -54,6 +54,48 @@ TEST(WindowsConsole, ALeadByteWrittenAloneJoinsItsTrailBackOverItsPlaceholder) {
   EXPECT_EQ(t.cursor.column, 12);
 }
 
+// Where the way out leaves the cursor after a run of writes and placements
+// ("@c,r" places, "*" empties the screen; anything else is written).
+TEST(WindowsConsole, TheWayOutLeavesTheCursorAtTheStartOfTheRowBelowEverythingDrawn) {
+  struct Case {
+    std::vector<std::string> steps;
+    std::wstring sent_at_end;  // what the way out sends
+    const char* what;
+  } cases[] = {
+      {{}, L"", "nothing drawn, the cursor at the start"},
+      {{"@0,3"}, L"", "only placed, at the start of a row"},
+      {{"@5,3"}, L"\n", "only placed, inside a row: to the start of the next"},
+      {{"@5,10", "ab", "@2,4"}, L"@0,10;\n", "up on the map: below its lowest row"},
+      {{"@5,10", "ab\n"}, L"", "already at the start of the row below"},
+      {{"@5,10", "ab\n", "@0,3"}, L"@0,10;\n", "at the start of a row that is not below"},
+      {{"@70,2", std::string(12, 'x')}, L"@0,3;\n", "a write that wrapped onto the next row"},
+      {{"@70,2", std::string(10, 'x')}, L"", "a write that filled its row to the edge"},
+      {{"@1,24", "x"}, L"@0,24;\n", "on the last row: the line break scrolls"},
+      {{"@1,24", "x\n"}, L"", "the last row's line break scrolled it up already"},
+      {{"@5,10", "ab", "*"}, L"", "the screen emptied: nothing drawn"},
+  };
+  for (const Case& c : cases) {
+    ConsoleText t;
+    ConsoleTextInit(&t, Send, Place, 80, 25);
+    for (const std::string& step : c.steps) {
+      if (step == "*") {
+        ConsoleTextCleared(&t);
+      } else if (step[0] == '@') {
+        int column = 0, row = 0;
+        sscanf(step.c_str(), "@%d,%d", &column, &row);
+        ConsoleTextPlace(&t, column, row);
+      } else {
+        ConsoleTextWrite(&t, step.data(), static_cast<int>(step.size()));
+      }
+    }
+    sent.clear();
+    ConsoleTextEnd(&t);
+    EXPECT_EQ(sent, c.sent_at_end) << c.what;
+    EXPECT_EQ(t.cursor.column, 0) << c.what;
+    EXPECT_GT(t.cursor.row, t.lowest_drawn) << c.what;
+  }
+}
+
 // The codes of _getch in, the codes the game reads out.
 TEST(WindowsKeys, ACodeAfterAPrefixOrALeadByteIsNoKeyOfItsOwn) {
   struct Case {
