@@ -1,6 +1,6 @@
 // What only the Windows build has: its conversion for the console, its key
-// reader, its binary reading of the data files and its replacement of the
-// saved file.
+// reader, its clock for the pauses, its binary reading of the data files
+// and its replacement of the saved file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <windows.h>
@@ -13,6 +13,7 @@
 #include "platform/keys.h"
 #include "platform/windows/console_text.h"
 #include "platform/windows/key_reader.h"
+#include "platform/windows/pacing.h"
 #include "support.h"
 
 namespace {
@@ -136,6 +137,34 @@ TEST(WindowsKeys, ACodeAfterAPrefixOrALeadByteIsNoKeyOfItsOwn) {
   EXPECT_EQ(KeyReaderTake(&r, 81, out), 0);
   ASSERT_EQ(KeyReaderTake(&r, 'q', out), 1);
   EXPECT_EQ(out[0], 'q');
+}
+
+TEST(WindowsPacing, TheCounterInNanosecondsAndTheSleepToADeadline) {
+  struct Count {
+    int64_t count, frequency, ns;
+  } counts[] = {
+      {0, 10000000, 0},
+      {1, 10000000, 100},
+      {10000000, 10000000, 1000000000},
+      {3, 3, 1000000000},
+      {1, 3, 333333333},
+      // 30 days at 10 MHz: the product of count and 10^9 would not fit in 64 bits.
+      {25920000000000LL, 10000000, 2592000000000000LL},
+      {25920000000001LL, 2929687, 8847361509950039LL},
+  };
+  for (const Count& c : counts)
+    EXPECT_EQ(CounterToNs(c.count, c.frequency), c.ns) << c.count << " at " << c.frequency;
+  struct Left {
+    int64_t ns;
+    int ms;
+  } lefts[] = {
+      {-5, 0}, {0, 0}, {1, 1}, {999999, 1}, {1000000, 1}, {1000001, 2}, {29000000000LL, 29000}};
+  for (const Left& l : lefts) EXPECT_EQ(SleepMsFor(l.ns), l.ms) << l.ns << " ns";
+  // The clock goes on, and a pause takes at least its length.
+  int64_t before = WindowsMonotonicNs();
+  WindowsRestartPacing();
+  WindowsPause(5);
+  EXPECT_GE(WindowsMonotonicNs() - before, 5000000);
 }
 
 TEST(WindowsFiles, DataFilesAreReadInBinary) {

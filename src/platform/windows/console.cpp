@@ -13,8 +13,8 @@
 // Line input is the C library's getchar (the console's own line editing and
 // echo). Key polling is _kbhit and _getch, their codes taken through the
 // key reader (key_reader.h): a key without a character is a direction or
-// nothing, a double-byte character nothing. Sleeps are Sleep with the
-// system timer at 1 ms while the program runs.
+// nothing, a double-byte character nothing. Pauses keep to a running
+// deadline (pacing.h) with the system timer at 1 ms while the program runs.
 // The console sends no signal when its window changes size: the size is
 // read at each repaint question and each line read.
 //
@@ -38,6 +38,7 @@
 #include "platform/console_backend.h"
 #include "platform/windows/console_text.h"
 #include "platform/windows/key_reader.h"
+#include "platform/windows/pacing.h"
 
 namespace {
 
@@ -183,7 +184,7 @@ void ConsoleBegin() {
 
 void ConsolePause(int ms) {
   Start();
-  if (ms > 0) Sleep(static_cast<DWORD>(ms));
+  WindowsPause(ms);
 }
 
 // After a line read: the console echoed what was typed and left its cursor
@@ -207,6 +208,7 @@ int ConsoleLineChar() {
   ReadSize();
   FollowEcho();
   Unlock();
+  WindowsRestartPacing();
   return c == EOF ? -1 : c;
 }
 
@@ -233,7 +235,12 @@ int ConsoleKeyReady() {
 
 int ConsoleKey() {
   Start();
-  while (key_next >= key_count) TakeCode(_getch());
+  bool waited = false;
+  while (key_next >= key_count) {
+    waited = waited || !_kbhit();
+    TakeCode(_getch());
+  }
+  if (waited) WindowsRestartPacing();
   return key_codes[key_next++];
 }
 
