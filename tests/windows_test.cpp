@@ -224,4 +224,19 @@ TEST(WindowsFiles, TheSaveReplacesTheOldFileAndKeepsItWhenItFails) {
   chmod((std::string(kHeroFile) + "." + pid + "-0.new").c_str(), 0644);
 }
 
+TEST(WindowsFiles, TheSavedFileKeepsTheAttributesThePlayerGaveTheOldOne) {
+  ScratchDir dir;
+  hero = HeroStatus{};
+  snprintf(hero.name, sizeof hero.name, "%s", "first");
+  ASSERT_EQ(SaveHeroStatus(), 1);
+  ASSERT_TRUE(SetFileAttributesA(kHeroFile, FILE_ATTRIBUTE_HIDDEN));
+  snprintf(hero.name, sizeof hero.name, "%s", "second");
+  ASSERT_EQ(SaveHeroStatus(), 1) << save_error;
+  EXPECT_EQ(dir.Read(kHeroFile).substr(0, 7), "second\n");
+  const DWORD attributes = GetFileAttributesA(kHeroFile);
+  EXPECT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_FALSE(attributes & FILE_ATTRIBUTE_READONLY);
+  SetFileAttributesA(kHeroFile, FILE_ATTRIBUTE_NORMAL);
+}
+
 }  // namespace
