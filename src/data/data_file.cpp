@@ -34,9 +34,13 @@ int CloseDataFile(FILE* file, const char* name) {
 }
 
 void ReportDataFileFailure() {
+  const int error = data_file_failure.error;
+  const char* reason = error != 0 ? strerror(error) : "not a regular file";
+#ifdef _WIN32
+  ReportUnreadableFile(data_file_failure.name, reason);  // the folder's name as Windows keeps it
+#else
   char folder[4096];
   if (getcwd(folder, sizeof folder) == nullptr) snprintf(folder, sizeof folder, "%s", "?");
-  const int error = data_file_failure.error;
-  fprintf(stderr, "cannot read %s in %s: %s\n", data_file_failure.name, folder,
-          error != 0 ? strerror(error) : "not a regular file");
+  fprintf(stderr, "cannot read %s in %s: %s\n", data_file_failure.name, folder, reason);
+#endif
 }

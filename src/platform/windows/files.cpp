@@ -139,3 +139,44 @@ int WriteReplacing(const char* name, const char* bytes, int count, int* error) {
   *error = 0;
   return 1;
 }
+
+namespace {
+
+// Appends a text of the ANSI code page (a file name, a reason) to a line.
+int AppendNarrow(wchar_t* line, int length, int capacity, const char* text) {
+  int n = MultiByteToWideChar(CP_ACP, 0, text, -1, line + length, capacity - length);
+  return n > 0 ? length + n - 1 : length;  // the count less the terminating zero
+}
+
+int AppendWide(wchar_t* line, int length, int capacity, const wchar_t* text) {
+  while (*text != 0 && length < capacity - 1) line[length++] = *text++;
+  line[length] = 0;
+  return length;
+}
+
+}  // namespace
+
+void ReportUnreadableFile(const char* name, const char* reason) {
+  static wchar_t folder[32768];
+  DWORD n = GetCurrentDirectoryW(sizeof folder / sizeof folder[0], folder);
+  if (n == 0 || n >= sizeof folder / sizeof folder[0]) AppendWide(folder, 0, 2, L"?");
+  static wchar_t line[32768 + 256];
+  const int capacity = sizeof line / sizeof line[0];
+  line[0] = 0;
+  int length = AppendWide(line, 0, capacity, L"cannot read ");
+  length = AppendNarrow(line, length, capacity, name);
+  length = AppendWide(line, length, capacity, L" in ");
+  length = AppendWide(line, length, capacity, folder);
+  length = AppendWide(line, length, capacity, L": ");
+  length = AppendNarrow(line, length, capacity, reason);
+  length = AppendWide(line, length, capacity, L"\n");
+  HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode, written;
+  if (GetConsoleMode(err, &mode)) {
+    WriteConsoleW(err, line, static_cast<DWORD>(length), &written, nullptr);
+    return;
+  }
+  static char bytes[(32768 + 256) * 2];
+  int count = WideCharToMultiByte(932, 0, line, length, bytes, sizeof bytes, nullptr, nullptr);
+  if (count > 0) WriteFile(err, bytes, static_cast<DWORD>(count), &written, nullptr);
+}
