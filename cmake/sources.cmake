@@ -61,8 +61,12 @@ set(GAME_POSIX_CONSOLE_SOURCES
   ${GAME_TOP}/src/platform/posix/keys.cpp
   ${GAME_TOP}/src/platform/posix/terminal.cpp
 )
+# The Windows console back end: the console itself, and its conversion, key
+# reader and pacing, which the tests also take apart from the console.
 set(GAME_WINDOWS_CONSOLE_SOURCES
   ${GAME_TOP}/src/platform/windows/console.cpp
   ${GAME_TOP}/src/platform/windows/console_text.cpp
+  ${GAME_TOP}/src/platform/windows/key_reader.cpp
+  ${GAME_TOP}/src/platform/windows/pacing.cpp
 )
 set(GAME_MEMORY_CONSOLE_SOURCES ${GAME_TOP}/src/platform/memory/memory_console.cpp)

@@ -495,6 +495,42 @@ TEST(SizeRequest, AsksOnlyWhenTheScreenIsSmallerThanThePictureNeeds) {
   }
 }
 
+// A window whose size changes with no word from the back end (as the
+// Windows console's): at 200 ms it grows, still too small; at 400 ms it is
+// large enough. The request is seen as it stood before the last change.
+// Should the request miss the change, a q at 2 s ends it.
+std::string grown_request;
+void SleepWhileTheWindowGrows(int ms) {
+  MemoryBackend().sleep_ms(ms);
+  if (memory_console.clock_ms >= 2000 && memory_console.key_count == 0)
+    MemoryFeedKey('q', memory_console.clock_ms);
+  if (memory_console.clock_ms >= 400 && memory_console.screen_columns != 80) {
+    grown_request = RowText(5);
+    memory_console.screen_columns = kBattleNeedColumns;
+    memory_console.screen_rows = kBattleNeedRows;
+  } else if (memory_console.clock_ms >= 200 && memory_console.screen_columns == 60) {
+    memory_console.screen_columns = 70;
+    memory_console.screen_rows = 11;
+  }
+}
+
+TEST(SizeRequest, TheSizeIsReadOnEveryTickThoughNoRepaintIsAskedFor) {
+  UseMemoryConsole(25, 0);
+  static ConsoleBackend growing;
+  growing = MemoryBackend();
+  growing.sleep_ms = SleepWhileTheWindowGrows;
+  UseConsoleBackend(&growing);
+  memory_console.screen_columns = 60;
+  memory_console.screen_rows = 10;
+  grown_request.clear();
+  EXPECT_EQ(WaitForScreenSize(kBattleNeedColumns, kBattleNeedRows), kScreenSizeWaited);
+  EXPECT_EQ(memory_console.repaint_pending, 0);
+  EXPECT_EQ(grown_request, "               画面を 80x17 以上に（今 70x11）q で終了");
+  EXPECT_LT(memory_console.clock_ms, 500);     // at the first tick after the change
+  EXPECT_EQ(memory_console.screens_begun, 3);  // the request, shown again, the way out
+  EXPECT_TRUE(ScreenBlank());
+}
+
 // A window made too small while the field stands, then q at the request.
 int repaints_asked = 0;
 int ShrinkOnFirstRepaint() {

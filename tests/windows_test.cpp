@@ -1,14 +1,19 @@
-// What only the Windows build has: its conversion for the console, its
-// binary reading of the data files and its replacement of the saved file.
+// What only the Windows build has: its conversion for the console, its key
+// reader, its clock for the pauses, its binary reading of the data files
+// and its replacement of the saved file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "data/status.h"
 #include "field/map.h"
+#include "platform/keys.h"
 #include "platform/windows/console_text.h"
+#include "platform/windows/key_reader.h"
+#include "platform/windows/pacing.h"
 #include "support.h"
 
 namespace {
@@ -48,6 +53,118 @@ TEST(WindowsConsole, ALeadByteWrittenAloneJoinsItsTrailBackOverItsPlaceholder) {
   ConsoleTextWrite(&t, "\xA0", 1);
   EXPECT_EQ(sent, L"@10,2;\u3042");  // back over the placeholder, then the whole character
   EXPECT_EQ(t.cursor.column, 12);
+}
+
+// Where the way out leaves the cursor after a run of writes and placements
+// ("@c,r" places, "*" empties the screen; anything else is written).
+TEST(WindowsConsole, TheWayOutLeavesTheCursorAtTheStartOfTheRowBelowEverythingDrawn) {
+  struct Case {
+    std::vector<std::string> steps;
+    std::wstring sent_at_end;  // what the way out sends
+    const char* what;
+  } cases[] = {
+      {{}, L"", "nothing drawn, the cursor at the start"},
+      {{"@0,3"}, L"", "only placed, at the start of a row"},
+      {{"@5,3"}, L"\n", "only placed, inside a row: to the start of the next"},
+      {{"@5,10", "ab", "@2,4"}, L"@0,10;\n", "up on the map: below its lowest row"},
+      {{"@5,10", "ab\n"}, L"", "already at the start of the row below"},
+      {{"@5,10", "ab\n", "@0,3"}, L"@0,10;\n", "at the start of a row that is not below"},
+      {{"@70,2", std::string(12, 'x')}, L"@0,3;\n", "a write that wrapped onto the next row"},
+      {{"@70,2", std::string(10, 'x')}, L"", "a write that filled its row to the edge"},
+      {{"@1,24", "x"}, L"@0,24;\n", "on the last row: the line break scrolls"},
+      {{"@1,24", "x\n"}, L"", "the last row's line break scrolled it up already"},
+      {{"@5,10", "ab", "*"}, L"", "the screen emptied: nothing drawn"},
+  };
+  for (const Case& c : cases) {
+    ConsoleText t;
+    ConsoleTextInit(&t, Send, Place, 80, 25);
+    for (const std::string& step : c.steps) {
+      if (step == "*") {
+        ConsoleTextCleared(&t);
+      } else if (step[0] == '@') {
+        int column = 0, row = 0;
+        sscanf(step.c_str(), "@%d,%d", &column, &row);
+        ConsoleTextPlace(&t, column, row);
+      } else {
+        ConsoleTextWrite(&t, step.data(), static_cast<int>(step.size()));
+      }
+    }
+    sent.clear();
+    ConsoleTextEnd(&t);
+    EXPECT_EQ(sent, c.sent_at_end) << c.what;
+    EXPECT_EQ(t.cursor.column, 0) << c.what;
+    EXPECT_GT(t.cursor.row, t.lowest_drawn) << c.what;
+  }
+}
+
+// The codes of _getch in, the codes the game reads out.
+TEST(WindowsKeys, ACodeAfterAPrefixOrALeadByteIsNoKeyOfItsOwn) {
+  struct Case {
+    std::vector<int> fed;
+    std::vector<int> read;
+    const char* what;
+  } cases[] = {
+      {{224, 72}, {kKeyPrefix, kKeyUp}, "the up arrow"},
+      {{224, 80, 224, 75, 224, 77}, {224, 80, 224, 75, 224, 77}, "down, left, right"},
+      {{0, 72}, {kKeyPrefix, kKeyUp}, "keypad 8 without NumLock: prefix 0"},
+      {{224, 81}, {}, "Page Down (224 then Q) neither quits nor moves"},
+      {{0, 81}, {}, "keypad 3 without NumLock: prefix 0, then Q"},
+      {{224, 73, 224, 71, 224, 79}, {}, "Page Up (I), Home (G), End (O)"},
+      {{0, 59, 'K'}, {'K'}, "F1 (0 then ;) is nothing; a K typed after it is the letter"},
+      {{0x83, 0x51}, {}, "ゲ: its trail byte is a Q"},
+      {{0x83, 0x48, 0x83, 0x4B, 0x83, 0x4D, 0x83, 0x50}, {}, "ォ ガ ギ ケ: trails H K M P"},
+      {{0x88, 0x9F, 'q'}, {'q'}, "a kanji, then q: the q is read"},
+      {{0xB1, 'H'}, {0xB1, 'H'}, "a half-width kana is one byte; H moves as a letter"},
+      {{'q', 'Q', 27, 'P'}, {'q', 'Q', 27, 'P'}, "plain keys are themselves"},
+      {{0x83}, {}, "a lead byte waits for its trail"},
+  };
+  for (const Case& c : cases) {
+    KeyReader r;
+    KeyReaderReset(&r);
+    std::vector<int> read;
+    for (int code : c.fed) {
+      int out[kKeyReaderOutMax];
+      int n = KeyReaderTake(&r, code, out);
+      read.insert(read.end(), out, out + n);
+    }
+    EXPECT_EQ(read, c.read) << c.what;
+  }
+  // The pair is done with: what follows is read anew.
+  KeyReader r;
+  KeyReaderReset(&r);
+  int out[kKeyReaderOutMax];
+  EXPECT_EQ(KeyReaderTake(&r, 224, out), 0);
+  EXPECT_EQ(KeyReaderTake(&r, 81, out), 0);
+  ASSERT_EQ(KeyReaderTake(&r, 'q', out), 1);
+  EXPECT_EQ(out[0], 'q');
+}
+
+TEST(WindowsPacing, TheCounterInNanosecondsAndTheSleepToADeadline) {
+  struct Count {
+    int64_t count, frequency, ns;
+  } counts[] = {
+      {0, 10000000, 0},
+      {1, 10000000, 100},
+      {10000000, 10000000, 1000000000},
+      {3, 3, 1000000000},
+      {1, 3, 333333333},
+      // 30 days at 10 MHz: the product of count and 10^9 would not fit in 64 bits.
+      {25920000000000LL, 10000000, 2592000000000000LL},
+      {25920000000001LL, 2929687, 8847361509950039LL},
+  };
+  for (const Count& c : counts)
+    EXPECT_EQ(CounterToNs(c.count, c.frequency), c.ns) << c.count << " at " << c.frequency;
+  struct Left {
+    int64_t ns;
+    int ms;
+  } lefts[] = {
+      {-5, 0}, {0, 0}, {1, 1}, {999999, 1}, {1000000, 1}, {1000001, 2}, {29000000000LL, 29000}};
+  for (const Left& l : lefts) EXPECT_EQ(SleepMsFor(l.ns), l.ms) << l.ns << " ns";
+  // The clock goes on, and a pause takes at least its length.
+  int64_t before = WindowsMonotonicNs();
+  WindowsRestartPacing();
+  WindowsPause(5);
+  EXPECT_GE(WindowsMonotonicNs() - before, 5000000);
 }
 
 TEST(WindowsFiles, DataFilesAreReadInBinary) {
@@ -105,6 +222,21 @@ TEST(WindowsFiles, TheSaveReplacesTheOldFileAndKeepsItWhenItFails) {
   EXPECT_EQ(dir.Read(kHeroFile).substr(0, 6), "third\n");
   for (const char* name : {kHeroFile, "Hero_Status_Info.txt.new"}) chmod(name, 0644);
   chmod((std::string(kHeroFile) + "." + pid + "-0.new").c_str(), 0644);
+}
+
+TEST(WindowsFiles, TheSavedFileKeepsTheAttributesThePlayerGaveTheOldOne) {
+  ScratchDir dir;
+  hero = HeroStatus{};
+  snprintf(hero.name, sizeof hero.name, "%s", "first");
+  ASSERT_EQ(SaveHeroStatus(), 1);
+  ASSERT_TRUE(SetFileAttributesA(kHeroFile, FILE_ATTRIBUTE_HIDDEN));
+  snprintf(hero.name, sizeof hero.name, "%s", "second");
+  ASSERT_EQ(SaveHeroStatus(), 1) << save_error;
+  EXPECT_EQ(dir.Read(kHeroFile).substr(0, 7), "second\n");
+  const DWORD attributes = GetFileAttributesA(kHeroFile);
+  EXPECT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_FALSE(attributes & FILE_ATTRIBUTE_READONLY);
+  SetFileAttributesA(kHeroFile, FILE_ATTRIBUTE_NORMAL);
 }
 
 }  // namespace

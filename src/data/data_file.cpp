@@ -61,13 +61,18 @@ int CloseDataFile(FILE* file, const char* name) {
 }
 
 void ReportDataFileFailure() {
-  char folder[kDataPathMax];
-  if (getcwd(folder, sizeof folder) == nullptr) snprintf(folder, sizeof folder, "%s", "?");
   const int error = data_file_failure.error;
   const char* reason = error != 0 ? strerror(error) : "not a regular file";
-  if (data_file_failure.looked_beside)
-    fprintf(stderr, "cannot read %s in %s nor in %s: %s\n", data_file_failure.name, folder,
-            data_file_failure.beside, reason);
+  const char* beside = data_file_failure.looked_beside ? data_file_failure.beside : nullptr;
+#ifdef _WIN32
+  ReportUnreadableFile(data_file_failure.name, beside, reason);  // the folder as Windows keeps it
+#else
+  char folder[kDataPathMax];
+  if (getcwd(folder, sizeof folder) == nullptr) snprintf(folder, sizeof folder, "%s", "?");
+  if (beside != nullptr)
+    fprintf(stderr, "cannot read %s in %s nor in %s: %s\n", data_file_failure.name, folder, beside,
+            reason);
   else
     fprintf(stderr, "cannot read %s in %s: %s\n", data_file_failure.name, folder, reason);
+#endif
 }

@@ -41,9 +41,15 @@ int WaitForScreenSize(int need_columns, int need_rows) {
         return kScreenSizeQuit;
       }
     }
-    if (!ConsoleRepaintWanted()) continue;
-    ConsoleScreenSize(&columns, &rows);
-    if (LargeEnough(columns, rows, need_columns, need_rows)) break;
+    // The size is read on every tick: a back end may learn of a new size
+    // only by asking (the Windows console sends no signal for it).
+    int spoiled = ConsoleRepaintWanted();
+    int now_columns, now_rows;
+    ConsoleScreenSize(&now_columns, &now_rows);
+    if (LargeEnough(now_columns, now_rows, need_columns, need_rows)) break;
+    if (!spoiled && now_columns == columns && now_rows == rows) continue;
+    columns = now_columns;
+    rows = now_rows;
     ShowRequest(columns, rows, need_columns, need_rows);
   }
   ConsoleBeginScreen();

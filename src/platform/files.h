@@ -25,3 +25,12 @@ int ProgramFolder(char* out, int capacity);
 // the old one is left as it was, the result is 0 and *error the errno (a
 // file size limit fails the write, it does not end the process); else 1.
 int WriteReplacing(const char* name, const char* bytes, int count, int* error);
+
+#ifdef _WIN32
+// The line on standard error for a data file that cannot be read: "cannot
+// read NAME in FOLDER: REASON", or "... in FOLDER nor in BESIDE: REASON"
+// for a file looked for beside the program too (beside not nullptr). The folder's name is taken in
+// UTF-16, as Windows keeps it, and the line written so to a console (it shows right whatever the
+// system's code page), or in Shift_JIS to a file or a pipe, as the game's other output is.
+void ReportUnreadableFile(const char* name, const char* beside, const char* reason);
+#endif

@@ -2,8 +2,11 @@
 # The Windows build end to end under wine. Arguments: battle.exe, the POSIX
 # build's battle program, the shipped data folder. WINEPREFIX names a
 # prefix that is made already, with its wineserver running.
-#   - in an empty folder: the four lines in Shift_JIS bytes on a pipe,
-#     status 255 after the real 30 s wait, little CPU;
+#   - in an empty folder with a Japanese name: the four lines in Shift_JIS
+#     bytes on a pipe, status 255 after the real 30 s wait, little CPU, and
+#     the line on standard error naming the folder as it is (in Shift_JIS,
+#     as the rest);
+#   - field.exe without a console: its line on standard error, status 2;
 #   - a piped battle on the shipped data at a fixed clock: the same output as
 #     the POSIX build's for the same clock, less its escape sequences and the
 #     line breaks it adds where a line reaches the right edge;
@@ -20,7 +23,8 @@ socket="windows_test_$$"
 trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 fail=0
 
-mkdir "$work/empty" && cd "$work/empty" || exit 1
+empty="空のフォルダ"  # "an empty folder"
+mkdir "$work/$empty" && cd "$work/$empty" || exit 1
 start=$(date +%s)
 /usr/bin/time -f '%U %S' -o times.txt wine "$exe" </dev/null >out.txt 2>err.txt
 status=$?
@@ -31,7 +35,8 @@ printf '%s\n' 'ファイルが存在しないため情報の初期化に失敗�
   ' 30 秒後に強制終了しますので手動で閉じないでください。' | iconv -f UTF-8 -t CP932 >expected.txt
 [ "$status" = 255 ] || { echo "start-up failure: status $status, expected 255"; fail=1; }
 cmp -s out.txt expected.txt || { echo "start-up failure: the four lines differ"; xxd out.txt | head; fail=1; }
-grep -q "cannot read Hero_Status_Info.txt" err.txt || { echo "start-up failure: stderr:"; cat err.txt; fail=1; }
+grep -qF "cannot read Hero_Status_Info.txt in Z:$(printf '%s' "$work/$empty" | tr / '\\' | iconv -f UTF-8 -t CP932): " err.txt ||
+  { echo "start-up failure: stderr:"; iconv -f CP932 -t UTF-8 err.txt; fail=1; }
 if [ "$elapsed" -lt 29 ] || [ "$elapsed" -gt 34 ]; then
   echo "start-up failure: waited $elapsed s, expected 30"
   fail=1
@@ -41,6 +46,15 @@ awk -v c="$cpu" 'BEGIN { exit !(c < 0.5) }' || { echo "start-up failure: $cpu s 
 echo "start-up failure under wine: ${elapsed} s, ${cpu} s CPU"
 
 mkdir "$work/play" && cp "$data"/* "$work/play"/ && cd "$work/play" || exit 1
+cp Hero_Status_Info.txt hero_before
+wine "$(dirname "$exe")/field.exe" </dev/null >field_out.txt 2>field_err.txt
+status=$?
+[ "$status" = 2 ] || { echo "field without a console: status $status, expected 2"; fail=1; }
+grep -qx "field: standard input and output must be a terminal" <(tr -d '\r' <field_err.txt) ||
+  { echo "field without a console: stderr:"; cat field_err.txt; fail=1; }
+[ ! -s field_out.txt ] && cmp -s Hero_Status_Info.txt hero_before ||
+  { echo "field without a console wrote something"; fail=1; }
+rm hero_before field_out.txt field_err.txt
 faketime '2026-01-01 12:00:00' wine "$exe" </dev/null >windows.txt
 LANG=C.UTF-8 LC_ALL=C.UTF-8 faketime '2026-01-01 12:00:00' "$posix" </dev/null >posix.txt
 perl -0777 -pe 's/\e\[[0-9;?]*[A-Za-z]//g; s/\r\n//g' posix.txt | iconv -f UTF-8 -t CP932 >posix_plain.txt

@@ -5,14 +5,28 @@
 // next as the console does, and each character from code page 932 to UTF-16
 // written with WriteConsoleW, so that it shows right whatever code page the
 // console is set to. Placements go to SetConsoleCursorPosition, and the
-// screen is emptied by filling it with blanks. When standard output is not a console, the bytes go
-// out as they are and placements and clearing send nothing.
+// screen is emptied by filling it with blanks. The cursor is hidden while
+// the program draws and shows while a line is read. When standard output
+// is not a console, the bytes go out as they are and placements and
+// clearing send nothing.
 //
 // Line input is the C library's getchar (the console's own line editing and
-// echo); key polling is _kbhit and _getch, whose prefix codes 0 and 224 the
-// game takes as they come. Sleeps are Sleep with the system timer at 1 ms
-// while the program runs. The console's input mode comes back on every way
-// out: exit, and Ctrl-C, Ctrl-Break or closing the window.
+// echo). Key polling is _kbhit and _getch, their codes taken through the
+// key reader (key_reader.h): a key without a character is a direction or
+// nothing, a double-byte character nothing. Pauses keep to a running
+// deadline (pacing.h) with the system timer at 1 ms while the program runs.
+// The console sends no signal when its window changes size: the size is
+// read at each repaint question and each line read.
+//
+// The way out, on exit and on Ctrl-C, Ctrl-Break or closing the window: the
+// cursor to the start of the row below everything drawn and shown again,
+// what was typed ahead dropped (so that none of it reaches the command
+// prompt), the console's input mode as the program found it. The console
+// calls the control handler on a thread of its own while the program goes
+// on, so the console's output and the way out take one lock: once the
+// handler has given the console back, nothing more is drawn, and it ends
+// the process with the status the system's own handler gives a Ctrl-C,
+// STATUS_CONTROL_C_EXIT.
 #include <conio.h>
 #include <windows.h>
 // After windows.h:
@@ -23,6 +37,8 @@
 
 #include "platform/console_backend.h"
 #include "platform/windows/console_text.h"
+#include "platform/windows/key_reader.h"
+#include "platform/windows/pacing.h"
 
 namespace {
 
@@ -31,20 +47,21 @@ HANDLE in = INVALID_HANDLE_VALUE;   // standard input
 bool started = false;
 bool out_is_console = false;
 bool in_is_console = false;
-DWORD own_input_mode = 0;  // the input mode as the program found it
-ConsoleText screen;        // the conversion, and where the console's cursor stands
+DWORD own_input_mode = 0;               // the input mode as the program found it
+CONSOLE_CURSOR_INFO own_cursor;         // the cursor's shape and visibility as found
+bool cursor_hidden = false;             // the program hid the cursor
+ConsoleText screen;                     // the conversion, and where the console's cursor stands
+SRWLOCK output_lock = SRWLOCK_INIT;     // the console's output and the way out, one at a time
+volatile LONG leaving = 0;              // 1 once the way out has begun (exit or the handler)
+int seen_columns = -1, seen_rows = -1;  // the window's size when last read
 
-void RestoreConsole() {
-  if (in_is_console) SetConsoleMode(in, own_input_mode);
-  timeEndPeriod(1);
-}
+KeyReader keys = {-1};            // the key reader's state between two codes
+int key_codes[kKeyReaderOutMax];  // codes given by the reader and not yet read
+int key_count = 0;                // codes in key_codes
+int key_next = 0;                 // the next one to deliver
 
-void RestoreAtExit() { RestoreConsole(); }
-
-BOOL WINAPI OnControl(DWORD) {
-  RestoreConsole();
-  return FALSE;  // and then the default: the process ends
-}
+void Lock() { AcquireSRWLockExclusive(&output_lock); }
+void Unlock() { ReleaseSRWLockExclusive(&output_lock); }
 
 void SendToConsole(const wchar_t* text, int count) {
   DWORD written;
@@ -56,6 +73,55 @@ void PlaceOnConsole(int column, int row) {
   SetConsoleCursorPosition(out, place);
 }
 
+// Shows or hides the cursor, calling the console only for a change; shown,
+// it takes the shape it had when the program started.
+void ShowCursor(bool show) {
+  if (!out_is_console || !own_cursor.bVisible || cursor_hidden == !show) return;
+  CONSOLE_CURSOR_INFO info = own_cursor;
+  info.bVisible = show ? TRUE : FALSE;
+  if (SetConsoleCursorInfo(out, &info)) cursor_hidden = !show;
+}
+
+// The window's size, and the buffer's in the cursor model, as they are now;
+// true when the window's size differs from the one last read.
+bool ReadSize() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!out_is_console || !GetConsoleScreenBufferInfo(out, &info)) return false;
+  if (info.dwSize.X != screen.cursor.width || info.dwSize.Y != screen.cursor.rows)
+    CursorResize(&screen.cursor, info.dwSize.X, info.dwSize.Y);
+  int columns = info.srWindow.Right - info.srWindow.Left + 1;
+  int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+  bool changed = seen_columns >= 0 && (columns != seen_columns || rows != seen_rows);
+  seen_columns = columns;
+  seen_rows = rows;
+  return changed;
+}
+
+// The way out, once, from exit or the control handler. The handler keeps
+// the lock (keep_locked): the program draws nothing after it.
+void Leave(bool keep_locked) {
+  if (InterlockedCompareExchange(&leaving, 1, 0) != 0) return;
+  Lock();
+  if (out_is_console) {
+    ConsoleTextEnd(&screen);
+    ShowCursor(true);
+  }
+  if (in_is_console) {
+    FlushConsoleInputBuffer(in);
+    SetConsoleMode(in, own_input_mode);
+  }
+  timeEndPeriod(1);
+  if (!keep_locked) Unlock();
+}
+
+void LeaveAtExit() { Leave(false); }
+
+BOOL WINAPI OnControl(DWORD type) {
+  Leave(true);
+  if (type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT) ExitProcess(STATUS_CONTROL_C_EXIT);
+  return FALSE;  // the window closes, or the session ends: the system ends the process
+}
+
 void Start() {
   if (started) return;
   started = true;
@@ -64,6 +130,7 @@ void Start() {
   DWORD mode;
   out_is_console = GetConsoleMode(out, &mode) != 0;
   in_is_console = GetConsoleMode(in, &own_input_mode) != 0;
+  if (!out_is_console || !GetConsoleCursorInfo(out, &own_cursor)) own_cursor.bVisible = FALSE;
   int width = 80, rows = 1 << 30;
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (out_is_console && GetConsoleScreenBufferInfo(out, &info)) {
@@ -71,65 +138,110 @@ void Start() {
     rows = info.dwSize.Y;
   }
   ConsoleTextInit(&screen, SendToConsole, PlaceOnConsole, width, rows);
+  ReadSize();
   timeBeginPeriod(1);
-  atexit(RestoreAtExit);
+  atexit(LeaveAtExit);
   SetConsoleCtrlHandler(OnControl, TRUE);
 }
 
-void ConsoleWriteBytes(const char* bytes, int count) {
+// The console's output, for the program's drawing: the cursor hidden.
+void BeginDrawing() {
   Start();
-  if (!out_is_console) {
+  Lock();
+  ShowCursor(false);
+}
+
+void ConsoleWriteBytes(const char* bytes, int count) {
+  BeginDrawing();
+  if (out_is_console) {
+    ConsoleTextWrite(&screen, bytes, count);
+  } else {
     DWORD written;
     WriteFile(out, bytes, static_cast<DWORD>(count), &written, nullptr);
-    return;
   }
-  ConsoleTextWrite(&screen, bytes, count);
+  Unlock();
 }
 
 void ConsolePlace(int column, int row) {
-  Start();
-  if (!out_is_console) return;
-  PlaceOnConsole(column, row);
-  CursorPlace(&screen.cursor, column, row);
+  BeginDrawing();
+  if (out_is_console) ConsoleTextPlace(&screen, column, row);
+  Unlock();
 }
 
 void ConsoleBegin() {
-  Start();
-  if (!out_is_console) return;
+  BeginDrawing();
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!GetConsoleScreenBufferInfo(out, &info)) return;
-  DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y), done;
-  COORD home = {0, 0};
-  FillConsoleOutputCharacterW(out, L' ', cells, home, &done);
-  FillConsoleOutputAttribute(out, info.wAttributes, cells, home, &done);
-  SetConsoleCursorPosition(out, home);
-  CursorHome(&screen.cursor);
+  if (out_is_console && GetConsoleScreenBufferInfo(out, &info)) {
+    DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y), done;
+    COORD home = {0, 0};
+    FillConsoleOutputCharacterW(out, L' ', cells, home, &done);
+    FillConsoleOutputAttribute(out, info.wAttributes, cells, home, &done);
+    SetConsoleCursorPosition(out, home);
+    ConsoleTextCleared(&screen);
+  }
+  Unlock();
 }
 
 void ConsolePause(int ms) {
   Start();
-  if (ms > 0) Sleep(static_cast<DWORD>(ms));
+  WindowsPause(ms);
+}
+
+// After a line read: the console echoed what was typed and left its cursor
+// where the echo ended; the cursor model follows it.
+void FollowEcho() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!out_is_console || !GetConsoleScreenBufferInfo(out, &info)) return;
+  const COORD at = info.dwCursorPosition;
+  CursorPlace(&screen.cursor, at.X, at.Y);
+  const int echoed_to = at.X > 0 ? at.Y : at.Y - 1;
+  if (echoed_to > screen.lowest_drawn) screen.lowest_drawn = echoed_to;
 }
 
 int ConsoleLineChar() {
   Start();
+  Lock();
+  ShowCursor(true);  // the player types here
+  Unlock();
   int c = getchar();
+  Lock();
+  ReadSize();
+  FollowEcho();
+  Unlock();
+  WindowsRestartPacing();
   return c == EOF ? -1 : c;
 }
 
 void ConsoleKeys(int on) {
   Start();
-  if (!on && in_is_console) FlushConsoleInputBuffer(in);  // keys not read are dropped
+  if (on) return;
+  if (in_is_console) FlushConsoleInputBuffer(in);  // keys not read are dropped
+  KeyReaderReset(&keys);
+  key_count = 0;
+  key_next = 0;
+}
+
+// Takes one code of the console's key reader.
+void TakeCode(int code) {
+  key_count = KeyReaderTake(&keys, code, key_codes);
+  key_next = 0;
 }
 
 int ConsoleKeyReady() {
   Start();
-  return _kbhit() ? 1 : 0;
+  while (key_next >= key_count && _kbhit()) TakeCode(_getch());
+  return key_next < key_count ? 1 : 0;
 }
 
 int ConsoleKey() {
   Start();
-  return _getch();
+  bool waited = false;
+  while (key_next >= key_count) {
+    waited = waited || !_kbhit();
+    TakeCode(_getch());
+  }
+  if (waited) WindowsRestartPacing();
+  return key_codes[key_next++];
 }
 
 int64_t ConsoleClock() { return static_cast<int64_t>(time(nullptr)); }
@@ -147,15 +259,12 @@ void ConsoleSize(int* columns, int* rows) {
   *rows = info.srWindow.Bottom - info.srWindow.Top + 1;
 }
 
-// The console sends no signal when its window changes size: the size is
-// read on each call and a change since the last one asks for a repaint.
-int seen_columns = -1, seen_rows = -1;  // the window's size at the last call
+// A change of the window's size since the last question asks for a repaint.
 int ConsoleRepaint() {
-  int columns = 0, rows = 0;
-  ConsoleSize(&columns, &rows);
-  bool changed = seen_columns >= 0 && (columns != seen_columns || rows != seen_rows);
-  seen_columns = columns;
-  seen_rows = rows;
+  Start();
+  Lock();
+  bool changed = ReadSize();
+  Unlock();
   return changed ? 1 : 0;
 }
 

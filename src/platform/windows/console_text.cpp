@@ -28,6 +28,11 @@ void AddCharacter(ConsoleText* t, const unsigned char* bytes, int count) {
 
 void AddPiece(void* context, const CursorPiece& piece) {
   ConsoleText* t = static_cast<ConsoleText*>(context);
+  if (piece.kind == kPieceNarrow || piece.kind == kPieceWide || piece.kind == kPieceRejoin) {
+    if (piece.row > t->lowest_drawn) t->lowest_drawn = piece.row;
+  } else if (piece.scrolls && t->lowest_drawn >= 0) {
+    --t->lowest_drawn;
+  }
   switch (piece.kind) {
     case kPieceNarrow: {
       unsigned char b = piece.bytes[0];
@@ -58,6 +63,7 @@ void AddPiece(void* context, const CursorPiece& piece) {
 void ConsoleTextInit(ConsoleText* t, void (*send)(const wchar_t*, int), void (*place)(int, int),
                      int width, int rows) {
   CursorReset(&t->cursor, width, rows);
+  t->lowest_drawn = -1;
   t->count = 0;
   t->send = send;
   t->place = place;
@@ -66,4 +72,21 @@ void ConsoleTextInit(ConsoleText* t, void (*send)(const wchar_t*, int), void (*p
 void ConsoleTextWrite(ConsoleText* t, const char* bytes, int count) {
   CursorWrite(&t->cursor, reinterpret_cast<const unsigned char*>(bytes), count, AddPiece, t);
   SendText(t);
+}
+
+void ConsoleTextPlace(ConsoleText* t, int column, int row) {
+  t->place(column, row);
+  CursorPlace(&t->cursor, column, row);
+}
+
+void ConsoleTextCleared(ConsoleText* t) {
+  CursorHome(&t->cursor);
+  t->lowest_drawn = -1;
+}
+
+void ConsoleTextEnd(ConsoleText* t) {
+  const CursorModel& c = t->cursor;
+  if (c.column == 0 && c.row > t->lowest_drawn) return;
+  if (t->lowest_drawn >= 0) ConsoleTextPlace(t, 0, t->lowest_drawn);
+  ConsoleTextWrite(t, "\n", 1);
 }

@@ -5,7 +5,8 @@
 // lead byte written alone, when its trail comes in the next write). A byte
 // that is not a whole printable character shows as '?', a pair that is no
 // character of the code page as a full-width question mark; the console
-// wraps by itself.
+// wraps by itself. It also knows the lowest row that holds a character, so
+// that the way out can leave the cursor below everything drawn.
 #pragma once
 
 #include "platform/cursor.h"
@@ -14,6 +15,7 @@ constexpr int kConsoleTextMax = 512;
 
 struct ConsoleText {
   CursorModel cursor;                  // where the console's cursor stands
+  int lowest_drawn;                    // the lowest row that holds a character, or -1
   wchar_t text[kConsoleTextMax];       // converted text not yet sent
   int count;                           // units in text
   void (*send)(const wchar_t*, int);   // writes text at the console's cursor
@@ -25,3 +27,11 @@ void ConsoleTextInit(ConsoleText* t, void (*send)(const wchar_t*, int), void (*p
                      int width, int rows);
 // Converts and sends one write of the game's; all of it is sent on return.
 void ConsoleTextWrite(ConsoleText* t, const char* bytes, int count);
+// The game placed the cursor.
+void ConsoleTextPlace(ConsoleText* t, int column, int row);
+// The screen was emptied and the cursor homed.
+void ConsoleTextCleared(ConsoleText* t);
+// The way out: the cursor to the start of the row below everything drawn
+// (a line break below the lowest row drawn, which scrolls when that row is
+// the last one), unless it stands at the start of such a row already.
+void ConsoleTextEnd(ConsoleText* t);
