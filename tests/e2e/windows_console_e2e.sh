@@ -112,7 +112,7 @@ case_resize() {
   expect "the field's exit code after q" "$(exit_code "$dir" 10)" 0x00000000
   dir=$(play resize_battle data_strong)
   run_in_tmux "$dir" 60 10 "$battle"
-  drive battle.exe wait "画面を 80x12 以上に（今 60x10）q で終了" 10 ||
+  drive battle.exe wait "画面を 80x17 以上に（今 60x10）q で終了" 10 ||
     expect "the battle started in 60 x 10" "no request" "the request"
   expect "the cursor while the screen slides in" \
     "$(drive battle.exe size 100 30 wait "＿" 5 cursor)" "* hidden"
@@ -163,7 +163,9 @@ case_save() {
   chmod 444 "$dir/Hero_Status_Info.txt.new"
   run_in_tmux "$dir" 100 30 "$field"
   drive field.exe wait "Enemy View" 60 key enter wait "処理を続けるにはENTER" 10 key enter >/dev/null
-  expect "exit code after a victory" "$(exit_code "$dir" 10)" 0x00000000
+  # The field comes back with the next piece; q ends it.
+  drive field.exe wait "q / Esc" 10 key q >/dev/null || expect "after the victory" "no field" "the field again"
+  expect "exit code after a victory and q" "$(exit_code "$dir" 10)" 0x00000000
   [ -L "$dir/Hero_Status_Info.txt" ] || expect "the hero file" "no longer a link" "the link"
   expect "the level saved in the linked file" \
     "$(iconv -f CP932 -t UTF-8 "$dir/saves/hero.txt" | sed -n 12p)" 2
@@ -186,9 +188,9 @@ case_folder() {
   mkdir "$work/勇者の部屋"
   start "$work/勇者の部屋" 200 10 "wine '$battle'"
   drive battle.exe wait "cannot read Hero_Status_Info.txt in Z:" 10 >/dev/null || fail=1
-  drive battle.exe wait "\\勇者の部屋: No such file or directory" 1 >/dev/null ||
+  drive battle.exe wait "\\勇者の部屋 nor in Z:" 1 >/dev/null ||
     expect "the folder on the console" "$(drive battle.exe screen | grep "cannot read")" \
-      "*勇者の部屋: No such file or directory"
+      "*勇者の部屋 nor in Z:*: No such file or directory"
 }
 
 for name in $cases; do
