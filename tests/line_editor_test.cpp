@@ -43,6 +43,8 @@ TEST(LineEditor, TypedKeysGiveTheLineAndItsEcho) {
        "a\x1b[D\x1bOA\x01"
        "b\x1b\x1b[C\x1bx\r",
        kLineDone, "ab\n", "ab", ""},
+      {"a character in the last column, taken back", 78, 10, 0, "ab\x7F\r", kLineDone, "a\n", "a",
+       ""},
       {"a character that wrapped is taken back from both rows", 78, 10, 0, "a\xE3\x81\x82\x7F\r",
        kLineDone, "a\n", "a", ""},
       {"a character the code page lacks is a placeholder; a broken byte is dropped", 44, 10, 0,

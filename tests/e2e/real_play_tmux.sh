@@ -21,6 +21,9 @@
 #                 does nothing, a lone Escape still ends the field
 #   burst         3000 letters and q at once: q still ends the field
 #   mouse         a mouse report moves nothing
+#   stopped_resize  the window made smaller while the field is stopped, then
+#                 fg: the request; made larger while a request is stopped, then
+#                 fg: the field (and, for the battle, its screen)
 #   battle_rows   at the smallest window the battle asks for, the whole
 #                 screen stays in view until the first Enter though the Pawn
 #                 strikes first; one row less gets the request
@@ -255,6 +258,33 @@ case $case_name in
     [[ "$(row 2)" == "#   ●"* ]] || { echo "a mouse report moved the hero: $(row 2)"; fail=1; }
     keys q
     gone "$pid" 2 || fail=1
+    ;;
+  stopped_resize)
+    far
+    start_bash 80 30
+    keys "'$field'" Enter
+    wait_for "q / Esc" 10 || exit 1
+    keys C-z
+    wait_for "Stopped" 5 || fail=1
+    tmux -L "$socket" resize-window -x 60 -y 12
+    keys "fg" Enter
+    wait_for "画面を 80x20 以上に（今 60x12）q で終了" 5 || fail=1
+    keys C-z
+    wait_for "Stopped" 5 || fail=1
+    tmux -L "$socket" resize-window -x 80 -y 30
+    keys "fg" Enter
+    wait_for "q / Esc" 5 || { echo "made larger while stopped, the field did not come back"; fail=1; }
+    pid=$(program_pid)
+    keys q
+    gone "$pid" 2 || fail=1
+    start_bash 60 12
+    keys "clear; '$battle'" Enter
+    wait_for "画面を 80x17 以上に（今 60x12）q で終了" 5 || fail=1
+    keys C-z
+    wait_for "Stopped" 5 || fail=1
+    tmux -L "$socket" resize-window -x 80 -y 40
+    keys "fg" Enter
+    wait_for "Enemy View" 5 || { echo "made larger while stopped, the battle did not start"; fail=1; }
     ;;
   battle_rows)
     # The Pawn faster than the hero, so that it strikes first.

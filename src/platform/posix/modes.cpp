@@ -343,6 +343,12 @@ void TakeNotes() {
     }
     if (!screen.kept) screen.cursor.column = 0;
     TerminalOutputLoseCursor(&screen);
+    // While stopped the program was not in the foreground, so a resize then
+    // went to the shell alone: the size is read again.
+    int width, rows;
+    ReadSize(&width, &rows);
+    if (width != screen.cursor.width || rows != screen.cursor.rows)
+      TerminalOutputResize(&screen, width, rows);
     screen.cursor_visible = 1;  // the way out showed it
     RestartPacing();
     repaint_due = true;
