@@ -14,17 +14,6 @@ cp "$data"/* "$work"/
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 30 -c "$work" "sh -i -m"
 tty=$(tmux -L "$socket" display -p '#{pane_tty}')
-mode() { stty -a -F "$tty" | grep -oE -- '(^| )-?icanon|(^| )-?echo( |$)' | tr -d ' ' | tr '\n' ' '; }
-expect_mode() {  # when, the mode expected
-  local seen
-  for _ in $(seq 1 30); do
-    seen=$(mode)
-    [ "$seen" = "$2" ] && return 0
-    sleep 0.1
-  done
-  echo "$1: the terminal is '$seen', expected '$2'"
-  fail=1
-}
 fail=0
 source "$(dirname "$0")/tmux_lib.sh"
 wait_prompt

@@ -54,18 +54,6 @@ start_bash() {  # columns rows: an interactive bash with a plain prompt
   start_pane "$1" "$2" "env PS1='$ ' bash --norc --noprofile -i"
   wait_prompt
 }
-mode() { stty -a -F "$tty" | grep -oE -- '(^| )-?icanon|(^| )-?echo( |$)' | tr -d ' ' | tr '\n' ' '; }
-expect_mode() {  # when, the mode expected
-  local seen
-  for _ in $(seq 1 40); do
-    seen=$(mode)
-    [ "$seen" = "$2" ] && return 0
-    sleep 0.05
-  done
-  echo "$1: the terminal is '$seen', expected '$2'"
-  fail=1
-  return 1
-}
 program_pid() {  # the program run by this pane's shell (other checks may run the same one)
   local pane
   pane=$(tmux -L "$socket" display -p '#{pane_pid}')

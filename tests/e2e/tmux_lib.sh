@@ -21,3 +21,19 @@ wait_prompt() {
   done
   return 1
 }
+# mode: the pane's terminal's line input and echo, as "icanon echo " or
+# "-icanon -echo "; $tty names the pane's terminal.
+mode() { stty -a -F "$tty" | grep -oE -- '(^| )-?icanon|(^| )-?echo( |$)' | tr -d ' ' | tr '\n' ' '; }
+# expect_mode WHEN MODE: until the terminal is in the mode, within 3 s; else
+# say so, set fail=1 and fail.
+expect_mode() {
+  local seen
+  for _ in $(seq 1 60); do
+    seen=$(mode)
+    [ "$seen" = "$2" ] && return 0
+    sleep 0.05
+  done
+  echo "$1: the terminal is '$seen', expected '$2'"
+  fail=1
+  return 1
+}
