@@ -6,7 +6,6 @@
 // field's picture draws, has arrived. Twice a run (Pawn to Knight, Knight to
 // Bishop), over several runs, each from the hero file as the folder first held it.
 // Usage: next_piece_bench FIELD_PROGRAM DATA_DIR RUNS; reports on standard output.
-#include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -19,6 +18,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "pty_program.h"
 
 namespace {
 
@@ -93,16 +94,9 @@ int main(int argc, char** argv) {
   std::vector<double> ms;
   for (int run = 0; run < runs; ++run) {
     std::ofstream(hero_file, std::ios::binary) << hero.str();
-    winsize size = {30, 80, 0, 0};
     int fd;
-    pid_t child = forkpty(&fd, nullptr, nullptr, &size);
+    pid_t child = StartProgramOnPty(argv[1], argv[2], &fd);
     if (child < 0) return 2;
-    if (child == 0) {
-      if (chdir(argv[2]) != 0) _exit(2);
-      setenv("LANG", "C.UTF-8", 1);
-      execl(argv[1], argv[1], static_cast<char*>(nullptr));
-      _exit(2);
-    }
     std::string seen;
     for (const std::string* glyph : {&kKnight, &kBishop}) {
       double t = ToNextPiece(fd, &seen, *glyph);

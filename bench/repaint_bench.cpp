@@ -3,7 +3,6 @@
 // it is stopped (SIGSTOP) and continued 21 times, and each time the clock runs from the
 // continue until the repaint's last figure has arrived on the terminal.
 // Usage: repaint_bench FIELD_PROGRAM DATA_DIR; reports on standard output.
-#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -13,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include "pty_program.h"
 
 namespace {
 
@@ -48,16 +49,9 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: repaint_bench FIELD_PROGRAM DATA_DIR\n");
     return 2;
   }
-  winsize size = {30, 80, 0, 0};
   int fd;
-  pid_t child = forkpty(&fd, nullptr, nullptr, &size);
+  pid_t child = StartProgramOnPty(argv[1], argv[2], &fd);
   if (child < 0) return 2;
-  if (child == 0) {
-    if (chdir(argv[2]) != 0) _exit(2);
-    setenv("LANG", "C.UTF-8", 1);
-    execl(argv[1], argv[1], static_cast<char*>(nullptr));
-    _exit(2);
-  }
   const std::string hint = "q / Esc  : \xE7\xB5\x82\xE4\xBA\x86";  // the key hint's second line
   const std::string pawn = "\xE5\x85\xB5";                         // the Pawn's glyph
   std::string seen;

@@ -6,7 +6,6 @@
 // terminal got for it.
 // Usage: terminal_screen_bench BATTLE_PROGRAM DATA_DIR RUNS; reports on
 // standard output.
-#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -17,6 +16,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "pty_program.h"
 
 namespace {
 
@@ -29,16 +30,9 @@ double NowMs() {
 // One run: the milliseconds from the clearing to the shown cursor, and the
 // bytes in between; false when the screen did not stand within 5 s.
 bool Run(const char* program, const char* data, double* ms, size_t* bytes) {
-  winsize size = {30, 80, 0, 0};
   int fd;
-  pid_t child = forkpty(&fd, nullptr, nullptr, &size);
+  pid_t child = StartProgramOnPty(program, data, &fd);
   if (child < 0) return false;
-  if (child == 0) {
-    if (chdir(data) != 0) _exit(2);
-    setenv("LANG", "C.UTF-8", 1);
-    execl(program, program, static_cast<char*>(nullptr));
-    _exit(2);
-  }
   std::string seen;
   double cleared = -1, stood = -1, end = NowMs() + 5000;
   size_t cleared_at = 0;
