@@ -2,7 +2,9 @@
 // the shell's job control do to it.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 
 #include "platform/console.h"
 #include "pty_support.h"
+#include "support.h"
 #include "terminal_renderer.h"
 
 namespace {
@@ -237,6 +240,65 @@ TEST(Terminal, TheSquaresStandTwoCellsApartHoweverTheTerminalAnswersTheProbe) {
       EXPECT_EQ(terminal.Row(0), width == 2 ? square + square : square + " " + square);
       EXPECT_EQ(terminal.Row(2), "<drawn>");
     }
+  }
+}
+
+// The codes of the keys polled, shown on the second row once an x comes.
+int PolledCodes() {
+  ConsoleKeyMode(1);
+  Show("<ready>");
+  std::string codes = "<codes:";
+  for (int k = 0; k < 4000; ++k) {
+    while (ConsoleKeyWaiting()) {
+      const int code = ConsoleReadKey();
+      if (code != 'x') {
+        codes += std::to_string(code) + " ";
+        continue;
+      }
+      codes += ">";
+      ConsolePlaceCursor(0, 1);
+      ConsoleWrite(codes.data(), static_cast<int>(codes.size()));
+      ConsoleSleep(1);
+      return 0;
+    }
+    ConsoleSleep(5);
+  }
+  return 1;
+}
+
+TEST(Terminal, InAShiftJisLocaleATypedDoubleByteCharacterIsNoKey) {
+  // A Shift_JIS locale of our own, made here (the C library ships none).
+  ScratchDir dir;
+  const std::string locales = dir.path() + "/locales";
+  ASSERT_EQ(mkdir(locales.c_str(), 0755), 0);
+  const std::string make =
+      "localedef --no-warnings=ascii -f SHIFT_JIS -i ja_JP '" + locales + "/ja_JP.SJIS'";
+  ASSERT_EQ(system(make.c_str()), 0) << make;
+  // ケケケ ゲ ヒ, whose trail bytes are P, Q and q; the right arrow; x.
+  const std::string typed = "\x83\x50\x83\x50\x83\x50\x83\x51\x83\x71\x1b[Cx";
+  struct Case {
+    const char* locale;
+    const char* codes;  // what the keys give
+  } cases[] = {
+      {"ja_JP.SJIS", "224 77 "},  // the characters give nothing, the arrow goes on
+      {"C", "131 80 131 80 131 80 131 81 131 113 224 77 "},  // every byte its own code
+  };
+  const char* const was = getenv("LC_ALL");
+  const std::string lc_all = was != nullptr ? was : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    setenv("LOCPATH", locales.c_str(), 1);
+    setenv("LC_ALL", c.locale, 1);
+    PtyChild child = StartOnPty(PolledCodes);
+    unsetenv("LOCPATH");
+    if (was != nullptr)
+      setenv("LC_ALL", lc_all.c_str(), 1);
+    else
+      unsetenv("LC_ALL");
+    ASSERT_TRUE(WaitToSee(child, "<ready>"));
+    Type(child, typed);
+    EXPECT_TRUE(WaitToSee(child, std::string("<codes:") + c.codes + ">")) << child.seen;
+    EXPECT_EQ(Finish(child), 0);
   }
 }
 
