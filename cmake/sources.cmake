@@ -50,6 +50,8 @@ set(GAME_CORE_SOURCES
 # The terminal encoder and the line editor: pure, but they convert with
 # iconv, which POSIX systems have.
 set(GAME_ENCODER_SOURCES
+  ${GAME_TOP}/src/platform/append_buffer.cpp
+  ${GAME_TOP}/src/platform/conversion.cpp
   ${GAME_TOP}/src/platform/encoder.cpp
   ${GAME_TOP}/src/platform/kept_picture.cpp
   ${GAME_TOP}/src/platform/line_editor.cpp
