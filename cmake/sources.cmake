@@ -57,6 +57,8 @@ set(GAME_ENCODER_SOURCES
 )
 # The POSIX terminal back end, by room.
 set(GAME_POSIX_CONSOLE_SOURCES
+  ${GAME_TOP}/src/platform/posix/signals.cpp
+  ${GAME_TOP}/src/platform/posix/frame_writer.cpp
   ${GAME_TOP}/src/platform/posix/modes.cpp
   ${GAME_TOP}/src/platform/posix/pacing.cpp
   ${GAME_TOP}/src/platform/posix/keys.cpp

@@ -135,12 +135,8 @@ int WideBytes(const TerminalOutput* t, const unsigned char pair[2], char* out, W
 }
 
 void NoteDrawn(TerminalOutput* t, const CursorPiece& piece) {
-  if (piece.kind == kPieceNarrow || piece.kind == kPieceWide || piece.kind == kPieceRejoin) {
-    if (piece.row > t->lowest_drawn) t->lowest_drawn = piece.row;
-  } else if (piece.scrolls) {
-    ++t->scrolls;
-    if (t->lowest_drawn >= 0) --t->lowest_drawn;
-  }
+  t->lowest_drawn = CursorLowestDrawn(t->lowest_drawn, piece);
+  if (piece.scrolls) ++t->scrolls;  // only a line break or a wrap scrolls
 }
 
 }  // namespace encoder_parts
@@ -334,16 +330,18 @@ int TerminalOutputEndBytes(const TerminalOutput* t, char* out) {
   const bool kept = t->kept && t->shown_known;
   const int column = kept ? t->at_column : t->cursor.column;
   const int row = kept ? t->at_row : t->cursor.row;
-  if (column == 0 && row > t->lowest_drawn && (!kept || row >= 0)) return 0;
-  if (t->lowest_drawn < 0) {
-    if (column == 0) return 0;
-    out[0] = '\r';
-    out[1] = '\n';
-    return 2;
+  switch (CursorWayOutFrom(column, row, t->lowest_drawn)) {
+    case kWayOutStay:
+      return 0;
+    case kWayOutNextRow:
+      out[0] = '\r';
+      out[1] = '\n';
+      return 2;
+    default:
+      break;
   }
-  // To the start of the lowest row drawn, then a line break below it (which
-  // scrolls when that row is the last one). Written by hand: this also runs
-  // in a signal handler.
+  // To the start of the lowest row drawn, then a line break below it.
+  // Written by hand: this also runs in a signal handler.
   int n = 0;
   out[n++] = '\x1b';
   out[n++] = '[';
