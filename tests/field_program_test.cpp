@@ -7,6 +7,7 @@
 #include <unistd.h>
 #endif
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -233,7 +234,8 @@ int SavedLine(const std::string& file, int line) {
 
 TEST_F(FieldProgramTest, AVictorySavesTheLevelAndADefeatSavesNothing) {
   dir.Write(kHeroFile, kStrongHero);
-  Record(dir, kKnight);  // q once the Knight, the next piece, has stepped
+  Record(dir, kKnight);        // q once the Knight, the next piece, has stepped
+  MemoryFeedInput("\n\n", 2);  // the blow, and the closing prompt's answer
   EXPECT_EQ(RunFieldProgram(), 0);
   ASSERT_EQ(recording.battles.size(), 1u);
   EXPECT_NE(recording.battles[0].screen.find("Enemy View"), std::string::npos);
@@ -297,6 +299,7 @@ TEST_F(AdventureTest, TheSixPiecesComeInOrderAndEachVictoryIsSaved) {
   // at 1001140): the Pawn steps onto the hero's old place, then follows.
   MemoryFeedKey(kKeyPrefix, 1001200);
   MemoryFeedKey(kKeyDown, 1001200);
+  MemoryFeedInput(std::string(12, '\n').c_str(), 12);  // each piece's blow and closing prompt
   EXPECT_EQ(RunFieldProgram(), 0);
   ASSERT_EQ(recording.fields.size(), 6u);
   ASSERT_EQ(recording.battles.size(), 6u);
@@ -351,10 +354,40 @@ TEST_F(AdventureTest, TheLineThatAnswersTheClosingPromptIsNotLeftForTheNextBattl
   EXPECT_EQ(recording.fields[1].input_read, 4);
 }
 
+TEST_F(AdventureTest, TheEndOfTheInputEndsTheFieldAtTheNextClosingPrompt) {
+  // The line input ends (Ctrl-D on a terminal) somewhere in the run: the
+  // battle under way goes on as Enter would have it, its victory is saved,
+  // and the field ends at the closing prompt, as q ends it; no later piece
+  // comes and nothing more is saved.
+  struct Case {
+    const char* input;  // the lines typed before the end
+    size_t pieces;      // the pieces fought
+  } cases[] = {
+      {"", 1},         // at the Pawn's blow
+      {"\n", 1},       // at the Pawn's closing prompt
+      {"\n\n", 2},     // at the Knight's blow
+      {"\n\n\nx", 2},  // on the Knight's closing prompt, after a letter
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "input: \"" << c.input << "\"");
+    dir.Write(kHeroFile, kNextDoorHero);
+    current_piece = kPawn;
+    UseMemoryConsole(kMemoryMaxRows, 1000000);
+    Record(dir);
+    MemoryFeedInput(c.input, static_cast<int>(strlen(c.input)));
+    EXPECT_EQ(RunFieldProgram(), 0);
+    EXPECT_EQ(recording.fields.size(), c.pieces);
+    ASSERT_EQ(recording.battles.size(), c.pieces);
+    EXPECT_EQ(SavedLine(dir.Read(kHeroFile), 12), static_cast<int>(c.pieces) + 1);  // the level
+    EXPECT_EQ(dir.Read(kHeroFile), recording.battles.back().saved);
+  }
+}
+
 TEST_F(AdventureTest, ADefeatAtTheThirdPieceEndsWithTheFileAsSavedAfterTheSecond) {
   // The Bishop, faster than the hero however it grew, strikes first with an
   // attack of 60000: a thousand and more against a hundred or so hit points.
   dir.Write(kEnemyFiles[kBishop], "ビショップ 3 僧 0 2 0 60000 100 3400 1 60000 0 2 2");
+  MemoryFeedInput("\n\n\n\n", 4);  // the Pawn's and the Knight's blows and prompts
   EXPECT_EQ(RunFieldProgram(), 0);
   ASSERT_EQ(recording.battles.size(), 3u);
   EXPECT_EQ(recording.fields.size(), 3u);  // the field did not come back
