@@ -80,6 +80,45 @@ TEST_F(FieldProgramTest, QuitEndsTheFieldWithoutSaving) {
   EXPECT_EQ(ScreenText().find("Enemy View"), std::string::npos);
 }
 
+// A place from the hero's file that the hero cannot stand on, or that no
+// piece can reach, is left for the map's start cell, and a line under the
+// map says so; the picture above it stays whole. The place the file gives
+// stays in it (q saves nothing).
+TEST_F(FieldProgramTest, AHeroPlaceThatWillNotDoStartsAtTheMapsStartCellAndSaysSo) {
+  struct Case {
+    const char* place;  // the hero file's last two fields
+    const char* note;   // the line under the map; "" for none
+  } cases[] = {
+      {"200\n200", "記録の位置 (200,200) は使えないため、地図の始点 (2,1) から始めます"},
+      {"0\n0", "記録の位置 (0,0) は使えないため、地図の始点 (2,1) から始めます"},  // a wall
+      {"5\n2", "記録の位置 (5,2) は使えないため、地図の始点 (2,1) から始めます"},  // an odd column
+      {"48\n6",
+       "記録の位置 (48,6) は使えないため、地図の始点 (2,1) から始めます"},  // half on a wall
+      {"4\n2", ""},                                                         // the shipped place
+  };
+  const std::string strong(kStrongHero);
+  for (const Case& c : cases) {
+    const std::string file = strong.substr(0, strong.size() - 3) + c.place;
+    dir.Write(kHeroFile, file);
+    UseMemoryConsole(60, 1000000);
+    MemoryFeedKey('q', 1002000);  // once the Pawn pursues
+    EXPECT_EQ(RunFieldProgram(), 0) << c.place;
+    EXPECT_EQ(RowText(0), std::string(53, '#')) << c.place;  // the map stood whole
+    const bool moved = c.note[0] != 0;
+    EXPECT_EQ(TextAt(moved ? 2 : 4, moved ? 1 : 2, 2), "●") << c.place;
+    EXPECT_EQ(RowText(kFieldRows), c.note) << c.place;
+    EXPECT_EQ(dir.Read(kHeroFile), file) << c.place;
+  }
+  // The note goes with the map when the wipe before a battle covers it.
+  EXPECT_EQ(start_note.shown, 0);  // the shipped place last
+  start_note = StartNote{1, 200, 200, 2, 1};
+  DrawFieldPicture();
+  ASSERT_NE(RowText(kFieldRows), "");
+  WipeIn(EraseFieldHint);
+  EXPECT_EQ(RowText(kFieldRows), "");
+  EXPECT_EQ(start_note.shown, 0);
+}
+
 // What a whole run showed at each closing prompt's read (a battle's end) and
 // each time the field stood anew. It can end the field with q once a given
 // piece has taken a step.

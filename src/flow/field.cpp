@@ -100,6 +100,7 @@ int RunFieldProgram() {
   }
   LoadGameData();
   LoadFieldMap(kFieldMapFile);
+  StartHeroOnField();  // where the file's place will not do, the map's start cell
   const uint16_t start_x = hero.map_x;
   const uint16_t start_y = hero.map_y;
 

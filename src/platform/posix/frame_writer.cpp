@@ -30,7 +30,7 @@ bool bound = false;                       // the encoder is bound to standard ou
 volatile sig_atomic_t output_failed = 0;  // a write to standard output failed
 bool exiting = false;                     // the way out at exit runs
 
-// The frame being written (screen.out), for a handler: its length and how
+// The frame being written (screen.out.bytes), for a handler: its length and how
 // much of it went out. And for each of two slots, what the end of a frame
 // calls for on the way out (as TerminalOutputEndBytes gives it) and whether
 // the terminal shows its cursor then; `current` is the slot of the last
@@ -143,7 +143,7 @@ void SendWayOut() {
   int slot = current;
   if (writing) {
     slot = writing_slot;
-    WriteNow(screen.out + frame_sent, frame_length - frame_sent);
+    WriteNow(screen.out.bytes + frame_sent, frame_length - frame_sent);
     frame_sent = frame_length;
   }
   if (bound && output_is_terminal) {
