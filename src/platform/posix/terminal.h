@@ -112,6 +112,10 @@ void RestartPacing();
 // the terminal says it left the cursor at; unknown when the program does
 // not own the terminal or it does not say in time. Keys typed meanwhile wait.
 int ProbeAmbiguousWidth();
+// On the way out, from a handler or at exit, in the program's mode: a
+// question of the probe still unanswered is waited out, briefly (its answer
+// read and dropped), so that a late answer does not reach the shell.
+void WaitOutTheQuestion();
 void KeyMode(int on);
 int KeyWaiting();
 int ReadKey();
