@@ -29,14 +29,11 @@ deb=$dist/chess-battle_${version}_$arch.deb
 time=$(git -C "$top" log -1 --format=%ct)
 export LC_ALL=C.UTF-8 LANG=C.UTF-8 TZ=UTC
 [ "$(id -u)" = 0 ] || { echo "package check: run it as root (it installs into a root of its own)"; exit 1; }
-need=()
-command -v lintian >/dev/null || need+=(lintian)
-command -v tmux >/dev/null || need+=(tmux)
-command -v faketime >/dev/null || need+=(faketime)
-if [ ${#need[@]} -gt 0 ]; then
-  echo "installing: ${need[*]}"
-  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
-fi
+source "$top/scripts/needs.sh"
+need_command lintian lintian
+need_command tmux tmux
+need_command faketime faketime
+install_needs tests/e2e/package_check.sh
 work=$(realpath "$(mktemp -d)")
 socket="package_$$"
 cleanup() {

@@ -75,7 +75,7 @@ int SettleEscape() {
 
 int WaitKey(int (*pop)(KeyDecoder*, int*), int* out) {
   for (bool waited = false;; waited = true) {
-    Start();  // a continue meanwhile: the picture is drawn again
+    TakeNotes();  // a continue meanwhile: the picture is drawn again
     Flush();
     if (pop(&keys, out)) {
       if (waited) RestartPacing();
@@ -92,10 +92,12 @@ int WaitKey(int (*pop)(KeyDecoder*, int*), int* out) {
 }
 
 void KeyMode(int on) {
-  Start();
+  TakeNotes();
   if (on) {
     if (key_polling) return;
     key_polling = true;
+    // A double-byte character typed in a Shift_JIS terminal is no key.
+    keys.sjis_pairs = screen.sjis_terminal;
     if (input_is_terminal && !owned) WantProgramMode(true);
   } else {
     // Keys typed for the polling do not carry over to line input.
