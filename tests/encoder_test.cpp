@@ -323,6 +323,39 @@ TEST(KeptTerminal, OnlyWhatChangedGoesOutWithTheCheapestMoves) {
   }
 }
 
+TEST(KeptTerminal, ALineFeedAloneStartsTheNextRowWhereTheTerminalReturnsAtOne) {
+  struct Case {
+    int line_feed_returns;
+    std::string moved, scrolled;  // to the next row's start; a line break on the last row
+  } cases[] = {{0, "\r\nb", "\r\ny"}, {1, "\nb", "\ny"}};
+  for (const Case& c : cases) {
+    TerminalOutput t;
+    FreshKeptEncoder(&t, kAmbiguousUnknown);
+    t.line_feed_returns = c.line_feed_returns;
+    TerminalOutputPlace(&t, 5, 3);
+    TerminalOutputText(&t, "a", 1);
+    Forget(&t);
+    TerminalOutputPlace(&t, 0, 4);
+    TerminalOutputText(&t, "b", 1);
+    EXPECT_EQ(Sent(&t), c.moved) << c.line_feed_returns;
+    TerminalOutputPlace(&t, 0, 24);
+    TerminalOutputText(&t, "x", 1);
+    Forget(&t);
+    TerminalOutputText(&t, "\ny", 2);
+    EXPECT_EQ(Sent(&t), c.scrolled) << c.line_feed_returns;
+  }
+  // Flowing, a wrap at the last column likewise.
+  for (const Case& c : cases) {
+    TerminalOutput t;
+    FreshEncoder(&t);
+    t.line_feed_returns = c.line_feed_returns;
+    TerminalOutputPlace(&t, 79, 2);
+    Forget(&t);
+    TerminalOutputText(&t, "zy", 2);
+    EXPECT_EQ(Sent(&t), "z" + c.scrolled) << c.line_feed_returns;
+  }
+}
+
 TEST(KeptTerminal, AnAmbiguousWidthCharacterTakesTwoCellsAsTheTerminalShowsIt) {
   struct Case {
     int ambiguous;

@@ -95,6 +95,7 @@ class FramesTest : public ::testing::TestWithParam<int> {
     TerminalOutputKeep(&encoder, &picture);
     TerminalOutputShowCursor(&encoder, 0);  // hidden while the game draws
     encoder.ambiguous = GetParam();
+    encoder.line_feed_returns = 1;  // as a terminal's output processing is set, usually
     narrow.ambiguous_cells = 1;
     terminals.clear();
     if (GetParam() != kAmbiguousWide) terminals.push_back(&narrow);
@@ -178,8 +179,11 @@ TEST(LargeFrames, AFrameLargerThanTheBufferShowsWhatWasDrawn) {
   TerminalOutputKeep(&encoder, &picture);
   TerminalOutputShowCursor(&encoder, 0);
   encoder.ambiguous = kAmbiguousUnknown;  // each ■ and ● padded: the most bytes
+  // On a terminal whose line feed does not return (its output processing
+  // off), as the encoder was told.
   static TerminalRenderer narrow(80, kTallRows), wide(80, kTallRows);
   narrow.ambiguous_cells = 1;
+  narrow.line_feed_returns = wide.line_feed_returns = false;
   terminals = {&narrow, &wide};
   frame.clear();
   frames = 0;

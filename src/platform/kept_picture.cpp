@@ -83,7 +83,8 @@ int MoveBytes(const TerminalOutput* t, int column, int row, char* seq, int* refi
     }
   } else if (at_r >= 0) {
     int k = 0;
-    if (row == at_r + 1 && column == 0 && row < t->drawn.rows) consider("\r\n", 2);
+    if (row == at_r + 1 && column == 0 && row < t->drawn.rows)
+      consider(s, NextRowBytes(t->line_feed_returns, s));
     if (at_c == column) {
       consider(s, Sequence(s, row + 1, 'd', true));                     // VPA
       if (row > at_r) consider(s, Sequence(s, row - at_r, 'B', true));  // CUD
@@ -402,7 +403,8 @@ void Scroll(TerminalOutput* t) {
   SendPicture(t);
   const int last = t->drawn.rows - 1;
   if (t->at_row != last) MoveTo(t, 0, last);
-  Append(t, "\r\n", 2);
+  char next_row[2];
+  Append(t, next_row, NextRowBytes(t->line_feed_returns, next_row));
   t->at_column = 0;
   t->at_row = last;
   GridScroll(t->drawn);
