@@ -302,6 +302,40 @@ TEST(KeptTerminal, OnlyWhatChangedGoesOutWithTheCheapestMoves) {
          TerminalOutputText(t, "\x81\x51\x81\x51\x81\x51\x81\x51  ", 10);
        },
        "\r\x1b[2P"},
+      {"wide characters blanked with blanks, not an erase",
+       [](TerminalOutput* t) {
+         TerminalOutputPlace(t, 10, 3);
+         TerminalOutputText(t, "あいうえ", 8);
+         TerminalOutputPlace(t, 30, 3);
+         TerminalOutputText(t, "z", 1);
+       },
+       [](TerminalOutput* t) {
+         TerminalOutputPlace(t, 10, 3);
+         TerminalOutputText(t, "        ", 8);
+       },
+       "\x1b[11G        "},
+      {"narrow ones erased",
+       [](TerminalOutput* t) {
+         TerminalOutputPlace(t, 10, 3);
+         TerminalOutputText(t, "abcdefgh", 8);
+         TerminalOutputPlace(t, 30, 3);
+         TerminalOutputText(t, "z", 1);
+       },
+       [](TerminalOutput* t) {
+         TerminalOutputPlace(t, 10, 3);
+         TerminalOutputText(t, "        ", 8);
+       },
+       "\r\x1b[18X"},
+      {"an ambiguous character over a wide one: its cells blanked first with blanks",
+       [](TerminalOutput* t) {
+         TerminalOutputPlace(t, 10, 2);
+         TerminalOutputText(t, "あい", 4);
+       },
+       [](TerminalOutput* t) {
+         TerminalOutputPlace(t, 10, 2);
+         TerminalOutputText(t, "●い", 4);
+       },
+       "\x1b[4D  \b\b\xE2\x97\x8F"},
       {"a line break on the last row scrolls",
        [](TerminalOutput* t) {
          TerminalOutputPlace(t, 0, 24);
