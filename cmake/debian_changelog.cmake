@@ -5,8 +5,9 @@
 # changes as "- " items, their lines wrapped with two spaces; they become
 # "  * " items, wrapped with four.
 # Its lines as a list, a semicolon kept as a byte CMake's lists leave alone.
+string(ASCII 31 unit)  # the unit separator, which no changelog holds
 file(READ ${GAME_CHANGELOG} text)
-string(REPLACE ";" "\x1f" text "${text}")
+string(REPLACE ";" "${unit}" text "${text}")
 string(REPLACE "\n" ";" lines "${text}")
 set(entry "")
 set(inside 0)
@@ -24,7 +25,7 @@ foreach(line IN LISTS lines)
     string(APPEND entry "  ${line}\n")
   endif()
 endforeach()
-string(REPLACE "\x1f" ";" entry "${entry}")
+string(REPLACE "${unit}" ";" entry "${entry}")
 if(entry STREQUAL "")
   message(FATAL_ERROR "CHANGELOG.md has no changes under \"## ${GAME_VERSION}\"")
 endif()
