@@ -147,6 +147,42 @@ TEST(Terminal, ACtrlCWhileAFrameGoesOutSendsNothingTwiceAndThenTheWayOut) {
   EXPECT_GT(child.seen.rfind("\x1b[?25h"), child.seen.rfind('<'));
 }
 
+// Rows drawn one under the other from the first column, then lines that
+// scroll the screen at the bottom: on a terminal whose output processing
+// returns at a line feed (as a pseudo-terminal starts), each line move is
+// sent as one line feed, never a carriage return that the terminal's own
+// would double.
+int RowsThenScrolls() {
+  ConsoleBeginScreen();
+  for (int r = 0; r < 6; ++r) {
+    char text[8];
+    snprintf(text, sizeof text, "row%d", r);
+    ConsolePlaceCursor(0, r);
+    ConsoleWrite(text, 4);
+    ConsoleSleep(1);
+  }
+  ConsolePlaceCursor(0, 24);
+  ConsoleWrite("last\nmore\nend", 13);
+  ConsoleWrite("<done>", 6);
+  ConsoleSleep(1);
+  return 0;
+}
+
+TEST(Terminal, EachLineMoveIsOneLineFeedOnTheWire) {
+  PtyChild child = StartOnPty(RowsThenScrolls);
+  ASSERT_TRUE(WaitToSee(child, "<done>"));
+  EXPECT_EQ(Finish(child), 0);
+  EXPECT_EQ(child.seen.find("\r\r\n"), std::string::npos);
+  const size_t drawn = child.seen.rfind("\x1b[2J");
+  ASSERT_NE(drawn, std::string::npos);
+  TerminalRenderer terminal(80, 25);
+  terminal.Feed(child.seen.substr(drawn, child.seen.find("<done>") + 6 - drawn));
+  for (int r = 2; r < 6; ++r) EXPECT_EQ(terminal.Row(r - 2), "row" + std::to_string(r)) << r;
+  EXPECT_EQ(terminal.Row(22), "last");
+  EXPECT_EQ(terminal.Row(23), "more");
+  EXPECT_EQ(terminal.Row(24), "end<done>");
+}
+
 // Draws a row under a cleared screen, the cursor hidden, and then goes on
 // pausing, as an animation does, until a signal ends it.
 int DrawThenPause() {
