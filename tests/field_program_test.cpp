@@ -7,12 +7,14 @@
 #include <unistd.h>
 #endif
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "data/status.h"
 #include "field/map.h"
 #include "field/round.h"
+#include "flow/adventure.h"
 #include "flow/battle_choice.h"
 #include "flow/size_request.h"
 #include "platform/keys.h"
@@ -80,6 +82,45 @@ TEST_F(FieldProgramTest, QuitEndsTheFieldWithoutSaving) {
   EXPECT_EQ(ScreenText().find("Enemy View"), std::string::npos);
 }
 
+// A place from the hero's file that the hero cannot stand on, or that no
+// piece can reach, is left for the map's start cell, and a line under the
+// map says so; the picture above it stays whole. The place the file gives
+// stays in it (q saves nothing).
+TEST_F(FieldProgramTest, AHeroPlaceThatWillNotDoStartsAtTheMapsStartCellAndSaysSo) {
+  struct Case {
+    const char* place;  // the hero file's last two fields
+    const char* note;   // the line under the map; "" for none
+  } cases[] = {
+      {"200\n200", "記録の位置 (200,200) は使えないため、地図の始点 (2,1) から始めます"},
+      {"0\n0", "記録の位置 (0,0) は使えないため、地図の始点 (2,1) から始めます"},  // a wall
+      {"5\n2", "記録の位置 (5,2) は使えないため、地図の始点 (2,1) から始めます"},  // an odd column
+      {"48\n6",
+       "記録の位置 (48,6) は使えないため、地図の始点 (2,1) から始めます"},  // half on a wall
+      {"4\n2", ""},                                                         // the shipped place
+  };
+  const std::string strong(kStrongHero);
+  for (const Case& c : cases) {
+    const std::string file = strong.substr(0, strong.size() - 3) + c.place;
+    dir.Write(kHeroFile, file);
+    UseMemoryConsole(60, 1000000);
+    MemoryFeedKey('q', 1002000);  // once the Pawn pursues
+    EXPECT_EQ(RunFieldProgram(), 0) << c.place;
+    EXPECT_EQ(RowText(0), std::string(53, '#')) << c.place;  // the map stood whole
+    const bool moved = c.note[0] != 0;
+    EXPECT_EQ(TextAt(moved ? 2 : 4, moved ? 1 : 2, 2), "●") << c.place;
+    EXPECT_EQ(RowText(kFieldRows), c.note) << c.place;
+    EXPECT_EQ(dir.Read(kHeroFile), file) << c.place;
+  }
+  // The note goes with the map when the wipe before a battle covers it.
+  EXPECT_EQ(start_note.shown, 0);  // the shipped place last
+  start_note = StartNote{1, 200, 200, 2, 1};
+  DrawFieldPicture();
+  ASSERT_NE(RowText(kFieldRows), "");
+  WipeIn(EraseFieldHint);
+  EXPECT_EQ(RowText(kFieldRows), "");
+  EXPECT_EQ(start_note.shown, 0);
+}
+
 // What a whole run showed at each battle's prompt (its end) and each time
 // the field stood anew. It can end the field with q once a given piece has
 // taken a step.
@@ -106,7 +147,9 @@ struct Recording {
   std::vector<std::string> beside_before_battle;  // what stood right of the map then
   int quit_after_step_of = -1;                    // the piece whose first step brings q
   const ScratchDir* dir = nullptr;
-  std::string transcript;  // the bytes written since the field last stood
+  std::string transcript;       // the bytes written since the field last stood
+  bool enter_when_idle = true;  // no key left: Enter at a battle's choice and its
+                                // closing prompt, q at the offer of a new try
 };
 Recording recording;
 
@@ -178,6 +221,12 @@ void RecordingBeginScreen() {
 int RecordingReadKey() {
   NoteBattleAtPrompt();
   if (QuitDue()) return 'q';
+  if (recording.enter_when_idle && memory_console.key_next >= memory_console.key_count &&
+      (choice_battle.choosing || choice_battle.prompt != nullptr)) {
+    const bool retry = choice_battle.prompt != nullptr &&
+                       std::string(choice_battle.prompt).find("やめる") != std::string::npos;
+    return retry ? 'q' : '\n';
+  }
   return MemoryBackend().read_key();
 }
 
@@ -204,7 +253,8 @@ int SavedLine(const std::string& file, int line) {
 
 TEST_F(FieldProgramTest, AVictorySavesTheLevelAndADefeatSavesNothing) {
   dir.Write(kHeroFile, kStrongHero);
-  Record(dir, kKnight);  // q once the Knight, the next piece, has stepped
+  Record(dir, kKnight);        // q once the Knight, the next piece, has stepped
+  MemoryFeedInput("\n\n", 2);  // the blow, and the closing prompt's answer
   EXPECT_EQ(RunFieldProgram(), 0);
   ASSERT_EQ(recording.battles.size(), 1u);
   EXPECT_NE(recording.battles[0].screen.find("Enemy View"), std::string::npos);
@@ -269,6 +319,7 @@ TEST_F(AdventureTest, TheSixPiecesComeInOrderAndEachVictoryIsSaved) {
   // at 1001140): the Pawn steps onto the hero's old place, then follows.
   MemoryFeedKey(kKeyPrefix, 1001200);
   MemoryFeedKey(kKeyDown, 1001200);
+  MemoryFeedInput(std::string(12, '\n').c_str(), 12);  // each piece's blow and closing prompt
   EXPECT_EQ(RunFieldProgram(), 0);
   ASSERT_EQ(recording.fields.size(), 6u);
   ASSERT_EQ(recording.battles.size(), 6u);
@@ -331,10 +382,43 @@ TEST_F(AdventureTest, KeysTypedBeforeTheClosingPromptDoNotAnswerIt) {
   EXPECT_NE(shown.find("\nレベル : 2\n"), std::string::npos) << shown;
 }
 
+TEST_F(AdventureTest, TheEndOfTheInputEndsTheFieldAtTheNextClosingPrompt) {
+  // The keys end (Ctrl-D on a terminal) somewhere in the run: the battle
+  // under way goes on as Enter would have it, its victory is saved, and the
+  // field ends at the closing prompt, as q ends it; no later piece comes and
+  // nothing more is saved.
+  struct Case {
+    const char* keys;  // the keys pressed before the end, one a battle's read
+    size_t pieces;     // the pieces fought
+  } cases[] = {
+      {"", 1},         // at the Pawn's blow
+      {"\n", 1},       // at the Pawn's closing prompt
+      {"\n\n", 2},     // at the Knight's blow
+      {"\n\n\nx", 2},  // on the Knight's closing prompt, after a letter
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "keys: \"" << c.keys << "\"");
+    dir.Write(kHeroFile, kNextDoorHero);
+    remove(kProgressFile);
+    current_piece = kPawn;
+    UseMemoryConsole(kMemoryMaxRows, 1000000);
+    Record(dir);
+    recording.enter_when_idle = false;
+    // Each key well after the one before: none waits when a prompt stands.
+    for (int k = 0; c.keys[k] != 0; ++k) MemoryFeedKey(c.keys[k], 1100000 + 100000 * k);
+    EXPECT_EQ(RunFieldProgram(), 0);
+    EXPECT_EQ(recording.fields.size(), c.pieces);
+    ASSERT_EQ(recording.battles.size(), c.pieces);
+    EXPECT_EQ(SavedLine(dir.Read(kHeroFile), 12), static_cast<int>(c.pieces) + 1);  // the level
+    EXPECT_EQ(dir.Read(kHeroFile), recording.battles.back().saved);
+  }
+}
+
 TEST_F(AdventureTest, ADefeatAtTheThirdPieceEndsWithTheFileAsSavedAfterTheSecond) {
   // The Bishop, faster than the hero however it grew, strikes first with an
   // attack of 60000: a thousand and more against a hundred or so hit points.
   dir.Write(kEnemyFiles[kBishop], "ビショップ 3 僧 0 2 0 60000 100 3400 1 60000 0 2 2");
+  MemoryFeedInput("\n\n\n\n", 4);  // the Pawn's and the Knight's blows and prompts
   EXPECT_EQ(RunFieldProgram(), 0);
   ASSERT_EQ(recording.battles.size(), 3u);
   EXPECT_EQ(recording.fields.size(), 3u);  // the field did not come back
@@ -442,15 +526,25 @@ TEST_F(FieldProgramTest, AVictoryThatCannotBeSavedSaysSoAndEndsWithItsStatus) {
 #endif
 
 TEST_F(FieldProgramTest, WithoutATerminalTheFieldEndsAtOnceTouchingNothing) {
-  memory_console.interactive = 0;
-  dir.Write(kHeroFile, kStrongHero);
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(RunFieldProgram(), kNoTerminalStatus);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "field: standard input and output must be a terminal\n");
-  EXPECT_TRUE(ScreenBlank());
-  EXPECT_EQ(memory_console.reads + memory_console.key_polls, 0);
-  EXPECT_EQ(dir.Read(kHeroFile), kStrongHero);
+  struct Case {
+    int interactive;   // what the console says
+    const char* line;  // on standard error
+  } cases[] = {
+      {0, "field: standard input and output must be a terminal\n"},
+      {kConsoleNoCursor, "field: the terminal cannot move its cursor (TERM=dumb)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    UseMemoryConsole(60, 1000000);
+    memory_console.interactive = c.interactive;
+    dir.Write(kHeroFile, kStrongHero);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(RunFieldProgram(), kNoTerminalStatus);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line);
+    EXPECT_TRUE(ScreenBlank());
+    EXPECT_EQ(memory_console.reads + memory_console.key_polls, 0);
+    EXPECT_EQ(dir.Read(kHeroFile), kStrongHero);
+  }
 }
 
 TEST_F(FieldProgramTest, ASpoiledPictureIsDrawnAgainWholeAtTheNextTick) {

@@ -88,10 +88,13 @@ int SaveHero(uint16_t start_x, uint16_t start_y) {
 }
 
 // The closing prompt on the help line under the log, answered by Enter
-// pressed once it stands. 0 when q ended a size request meanwhile.
+// pressed once it stands. 0 when the keys ended instead (Ctrl-D on a
+// terminal: the field ends as q ends it, no later battle plays itself with
+// nobody at the keys) or q ended a size request meanwhile.
 int ClosingPromptInLog() {
   ShowBattlePrompt("処理を続けるにはENTER");
-  return WaitForEnterKey() != kQuitCode;
+  const int code = WaitForEnterKey();
+  return code != kQuitCode && code != -1;
 }
 
 // The progress saved; a failure is said in the log, the adventure goes on
@@ -216,6 +219,7 @@ int AskRetry() {
 int PlayAdventure() {
   LoadGameData();
   LoadFieldMap(kFieldMapFile);
+  StartHeroOnField();  // where the file's place will not do, the map's start cell
   LoadProgress();
   if (adventure.next_piece >= kEnemyKinds) StartAdventure();  // after the King: a new adventure
   ++adventure.launches;
@@ -241,8 +245,12 @@ int PlayAdventure() {
 }  // namespace
 
 int RunFieldProgram() {
-  if (!ConsoleInteractive()) {
-    fputs("field: standard input and output must be a terminal\n", stderr);
+  const int interactive = ConsoleInteractive();
+  if (interactive != 1) {  // the map is drawn by moving the cursor
+    fputs(interactive == kConsoleNoCursor
+              ? "field: the terminal cannot move its cursor (TERM=dumb)\n"
+              : "field: standard input and output must be a terminal\n",
+          stderr);
     return kNoTerminalStatus;
   }
   // The keyboard is the field's from the first frame to the last: nothing
