@@ -55,6 +55,7 @@ needs_test() {  # the builds, the suite, its end-to-end checks and the release's
   need_command clang-format clang-format
   need_command readelf binutils
   need_file /usr/include/gtest/gtest.h libgtest-dev
+  need_file /usr/share/i18n/charmaps/SHIFT_JIS.gz locales  # a check makes a Shift_JIS locale
 }
 needs_fuzz() {  # clang and libFuzzer's runtime
   need_command clang++ clang

@@ -7,6 +7,7 @@
 #     the line on standard error naming the folder as it is (in Shift_JIS,
 #     as the rest);
 #   - field.exe without a console: its line on standard error, status 2;
+#   - the arguments: /? and --help, --version, an unknown one (status 2);
 #   - a piped battle on the shipped data at a fixed clock: the same output as
 #     the POSIX build's for the same clock, less its escape sequences and the
 #     line breaks it adds where a line reaches the right edge;
@@ -62,6 +63,26 @@ grep -qx "field: standard input and output must be a terminal" <(tr -d '\r' <fie
 [ ! -s field_out.txt ] && cmp -s Hero_Status_Info.txt hero_before ||
   { echo "field without a console wrote something"; fail=1; }
 rm hero_before field_out.txt field_err.txt
+# The arguments: /? as --help, the help in Shift_JIS on a pipe, the
+# version; anything else one line on standard error and status 2.
+while read -r program arg expected_status expected; do
+  wine "$(dirname "$exe")/$program" "$arg" </dev/null >args_out.txt 2>args_err.txt
+  status=$?
+  [ "$status" = "$expected_status" ] || { echo "$program $arg: status $status"; fail=1; }
+  if [ "$expected_status" = 0 ]; then
+    iconv -f CP932 -t UTF-8 args_out.txt | tr -d '\r' | grep -qF "$expected" ||
+      { echo "$program $arg: no '$expected' in:"; head -c 300 args_out.txt; fail=1; }
+  else
+    [ ! -s args_out.txt ] && [ "$(wc -l <args_err.txt)" = 1 ] && grep -qF "$expected" args_err.txt ||
+      { echo "$program $arg: standard error:"; cat args_err.txt; fail=1; }
+  fi
+done <<'CASES'
+battle.exe /? 0 使い方: battle [--help | --version]
+field.exe --help 0 %APPDATA%\chess-battle
+field.exe --version 0 field (チェス駒バトル)
+battle.exe --bogus 2 battle: unknown argument '--bogus'
+CASES
+rm args_out.txt args_err.txt
 at_fixed_clock wine "$exe" </dev/null >windows.txt
 LANG=C.UTF-8 LC_ALL=C.UTF-8 at_fixed_clock "$posix" </dev/null >posix.txt
 perl -0777 -pe 's/\e\[[0-9;?]*[A-Za-z]//g; s/\r\n//g' posix.txt | iconv -f UTF-8 -t CP932 >posix_plain.txt
