@@ -494,15 +494,25 @@ TEST_F(FieldProgramTest, AVictoryThatCannotBeSavedSaysSoAndEndsWithItsStatus) {
 #endif
 
 TEST_F(FieldProgramTest, WithoutATerminalTheFieldEndsAtOnceTouchingNothing) {
-  memory_console.interactive = 0;
-  dir.Write(kHeroFile, kStrongHero);
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(RunFieldProgram(), kNoTerminalStatus);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "field: standard input and output must be a terminal\n");
-  EXPECT_TRUE(ScreenBlank());
-  EXPECT_EQ(memory_console.reads + memory_console.key_polls, 0);
-  EXPECT_EQ(dir.Read(kHeroFile), kStrongHero);
+  struct Case {
+    int interactive;   // what the console says
+    const char* line;  // on standard error
+  } cases[] = {
+      {0, "field: standard input and output must be a terminal\n"},
+      {kConsoleNoCursor, "field: the terminal cannot move its cursor (TERM=dumb)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    UseMemoryConsole(60, 1000000);
+    memory_console.interactive = c.interactive;
+    dir.Write(kHeroFile, kStrongHero);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(RunFieldProgram(), kNoTerminalStatus);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line);
+    EXPECT_TRUE(ScreenBlank());
+    EXPECT_EQ(memory_console.reads + memory_console.key_polls, 0);
+    EXPECT_EQ(dir.Read(kHeroFile), kStrongHero);
+  }
 }
 
 TEST_F(FieldProgramTest, ASpoiledPictureIsDrawnAgainWholeAtTheNextTick) {

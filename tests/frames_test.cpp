@@ -192,8 +192,12 @@ TEST_P(WireBytesTest, TheWireBenchsScenesSendTheirKnownBytes) {
          DrawFieldPicture();
          Pause(0);
        },
-       470},
+       471},
   };
+  // The game's state as the bench draws it, whatever other checks left.
+  current_hp = hero.hp_max;
+  current_piece = kPawn;
+  start_note.shown = 0;
   for (const Case& c : cases) {  // each on a fresh terminal, as the bench draws it
     UseMemoryConsole(kRows);
     UseConsoleBackend(&backend);

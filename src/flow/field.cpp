@@ -94,8 +94,12 @@ int SaveHero(uint16_t start_x, uint16_t start_y) {
 }  // namespace
 
 int RunFieldProgram() {
-  if (!ConsoleInteractive()) {
-    fputs("field: standard input and output must be a terminal\n", stderr);
+  const int interactive = ConsoleInteractive();
+  if (interactive != 1) {  // the map is drawn by moving the cursor
+    fputs(interactive == kConsoleNoCursor
+              ? "field: the terminal cannot move its cursor (TERM=dumb)\n"
+              : "field: standard input and output must be a terminal\n",
+          stderr);
     return kNoTerminalStatus;
   }
   LoadGameData();
