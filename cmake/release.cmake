@@ -87,13 +87,15 @@ else()
           RENAME ${GAME_BATTLE_COMMAND} COMPONENT system)
   install(PROGRAMS $<TARGET_FILE:field> DESTINATION ${CMAKE_INSTALL_BINDIR}
           RENAME ${GAME_FIELD_COMMAND} COMPONENT system)
-  # Stripped as install(TARGETS) strips (cmake --install --strip, CPack),
-  # which a renamed program does not get.
+  # Stripped when install(TARGETS) would strip (cmake --install --strip,
+  # CPack), which a renamed program does not get; the compiler's notes go
+  # too, as Debian's packages strip them.
   install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
       foreach(program ${GAME_BATTLE_COMMAND} ${GAME_FIELD_COMMAND})
         set(file \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\")
-        execute_process(COMMAND \"${CMAKE_STRIP}\" \"\${file}\" RESULT_VARIABLE stripped)
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                        \"\${file}\" RESULT_VARIABLE stripped)
         if(NOT stripped EQUAL 0)
           message(FATAL_ERROR \"strip \${file} failed\")
         endif()

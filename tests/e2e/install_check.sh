@@ -6,7 +6,8 @@
 # tree (its battle and field built), the source tree.
 #   system           cmake --install (the configured prefix) under DESTDIR
 #   system_prefix    the same at another prefix (--prefix /opt/chess-battle)
-#   system_stripped  with --strip: the programs stripped, the rest the same
+#   system_stripped  with --strip: the programs stripped (the compiler's notes
+#                    too), the rest the same
 #   release          --component release: the flat folder of the archives
 #   debian           --component debian: the package's copyright and changelog
 # And the programs of a system install look for their data where it goes.
@@ -93,7 +94,7 @@ $(cat "$work/diff")"
     case $what in
       battle | field)
         if [ "$stripped" = yes ]; then
-          readelf -S "$file" | grep -qF .symtab && bad "$name: $path not stripped"
+          readelf -S "$file" | grep -qE '\.symtab|\.comment' && bad "$name: $path not stripped"
           cmp -s "$file" "$build/$what" && bad "$name: $path is the unstripped program"
         else
           cmp -s "$file" "$build/$what" || bad "$name: $path is not the build's $what"

@@ -187,7 +187,11 @@ for second in 0 1 2 3 4 5 6 7 8 9; do
     "cd /; env -i HOME=/home/player PATH=/usr/games:/usr/bin:/bin LANG=C.UTF-8 TERM=xterm-256color \
      LD_PRELOAD=$faketime_lib 'FAKETIME=2026-01-01 12:00:0$second' FAKETIME_DONT_FAKE_MONOTONIC=1 \
      '$chroot' --userspec=1000:1000 '$root' /usr/games/chess-battle-field; echo \$? >'$work/field_status'; sleep 600"
-  wait_for "Enemy View" 60 >"$work/field.log" || { bad "field: no battle: $(cat "$work/field.log")"; break; }
+  wait_for "Enemy View" 60 >"$work/field.log" || {
+    bad "field: no battle: $(cat "$work/field.log")"
+    won=-1
+    break
+  }
   for _ in $(seq 1 200); do
     capture | grep -qF "処理を続けるにはENTER" && break
     keys Enter
@@ -203,9 +207,13 @@ for second in 0 1 2 3 4 5 6 7 8 9; do
     [ "$(cat "$work/field_status")" = 0 ] || bad "field: status $(cat "$work/field_status")"
     break
   fi
-  capture | grep -qF "主人公の負けです。" || { bad "field: neither victory nor defeat: $(capture)"; break; }
+  capture | grep -qF "主人公の負けです。" || {
+    bad "field: neither victory nor defeat: $(capture)"
+    won=-1
+    break
+  }
 done
-[ "$won" = 1 ] || bad "field: the Pawn won at all ten clocks"
+[ "$won" = 0 ] && bad "field: the Pawn won at all ten clocks"
 if [ "$won" = 1 ]; then
   [ -f "$saved/Hero_Status_Info.txt" ] || bad "field: the victory is not saved in ~/.local/share/chess-battle"
   [ "$(stat -c '%a %u' "$saved" 2>/dev/null)" = "700 1000" ] ||
