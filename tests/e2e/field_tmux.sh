@@ -10,9 +10,10 @@
 #             save failed, status 1, the old hero file kept and no new one left
 #   defeat    a sure defeat leaves the hero file as it was; the field offers
 #             to try again, and q there ends the program
-#   ctrld     Ctrl-D at the battle's first blow ends the input: the battle goes
-#             on to its sure victory, which is saved, and the program ends at
-#             the closing prompt, status 0; the Knight never comes
+#   ctrld     Ctrl-D at the battle's first choice ends the input: the battle
+#             goes on to its sure victory, which is saved, and the program ends
+#             at the closing prompt, status 0; the Knight never comes
+#   ctrldmap  Ctrl-D on the map ends the field as q does: status 0, nothing saved
 #   quit      q ends the program, status 0, the terminal back in its own mode
 #   sigint    Ctrl-C while the keys are polled: the terminal back in its own mode
 #   sigquit   Ctrl-\ likewise
@@ -185,6 +186,12 @@ case $case_name in
     keys q
     wait_end || exit 1
     cmp -s "$work/Hero_Status_Info.txt" "$work/hero_before" || { echo "a defeat changed the hero file"; fail=1; }
+    ;;
+  ctrldmap)
+    keys C-d
+    wait_end || exit 1
+    own_mode || fail=1
+    cmp -s "$work/Hero_Status_Info.txt" "$work/hero_before" || { echo "Ctrl-D changed the hero file"; fail=1; }
     ;;
   quit)
     keys q
