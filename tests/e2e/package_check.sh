@@ -8,7 +8,7 @@
 #     library as dpkg-shlibdeps computed it;
 #   - its entries: exactly the list below, owned by root, 0755 for folders
 #     and programs and 0644 for the rest, every time the commit's;
-#   - lintian: no error, and no warning but those listed below (each says
+#   - lintian: no error, and no warning but the one named below (it says
 #     why it stays);
 #   - installed with dpkg -i into an empty root that holds only the C
 #     library's package (its files and its record, so that dpkg checks the
@@ -79,7 +79,8 @@ entries() {  # lines of "path kind"
     "usr/share/doc/chess-battle/copyright file" "usr/share/doc/chess-battle/pictures/ dir" \
     "usr/share/doc/chess-battle/pictures/battle.svg file" \
     "usr/share/doc/chess-battle/pictures/field.svg file" \
-    "usr/share/doc/chess-battle/あそびかた.txt file"
+    "usr/share/doc/chess-battle/あそびかた.txt file" "usr/share/man/ dir" "usr/share/man/man6/ dir" \
+    "usr/share/man/man6/chess-battle-field.6.gz file" "usr/share/man/man6/chess-battle.6.gz file"
 }
 stamp=$(date -u -d "@$time" '+%Y-%m-%d %H:%M')
 diff <(entries | while read -r path kind; do
@@ -93,11 +94,10 @@ done) <(dpkg-deb -c "$deb" | awk '{ print $6, $1, $2, $4, $5 }') >"$work/entries
   bad "the package's entries differ from the list (expected <, package >):
 $(cat "$work/entries.diff")"
 
-# lintian: the warnings that stay, and why.
-#   national-encoding on the data files: they are Shift_JIS by design, the
-#     game's own format, which it reads byte for byte;
-#   no-manual-page: --help says what a manual page would, in Japanese.
-allowed="national-encoding no-manual-page"
+# lintian: the warning that stays, and why: national-encoding on the data
+# files, which are Shift_JIS by design, the game's own format, read byte for
+# byte.
+allowed="national-encoding"
 lintian --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1
 grep -v '^running with root privileges' "$work/lintian.txt" >"$work/lintian_tags.txt"
 summary=$(awk '{ print $1, $3 }' "$work/lintian_tags.txt" | sort | uniq -c | tr '\n' ';')
@@ -227,7 +227,7 @@ fi
 # Removed: the package's files go, the player's stay.
 dpkg --root="$root" -r chess-battle >"$work/dpkg.txt" 2>&1 || bad "dpkg -r: $(cat "$work/dpkg.txt")"
 for path in usr/games/chess-battle usr/games/chess-battle-field usr/share/chess-battle \
-  usr/share/doc/chess-battle; do
+  usr/share/doc/chess-battle usr/share/man/man6/chess-battle.6.gz; do
   [ -e "$root/$path" ] && bad "dpkg -r left /$path"
 done
 [ "$won" = 1 ] && { [ -f "$saved/Hero_Status_Info.txt" ] || bad "dpkg -r took the player's save"; }
