@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -36,6 +37,11 @@ int KeysThenLine() {
   for (int k = 0; k < 400 && !ConsoleKeyWaiting(); ++k) ConsoleSleep(5);
   Show("<polled>");
   WaitForTheTest();  // meanwhile more keys wait, not yet read
+  // Until the terminal holds them ("cd" and Enter; "ab" too, unless read):
+  // the test's typing reaches it a moment later, longer on a busy machine.
+  int waiting = 0;
+  for (int k = 0; k < 2000 && ioctl(0, FIONREAD, &waiting) == 0 && waiting < 3; ++k)
+    ConsoleSleep(5);
   ConsoleKeyMode(0);
   Show("<lines>");
   return ConsoleReadChar() == 'z' ? 0 : 1;
@@ -47,7 +53,6 @@ TEST(Terminal, KeysTypedForThePollingDoNotCarryOverToLineInput) {
   Type(child, "ab");
   ASSERT_TRUE(WaitToSee(child, "<polled>"));
   Type(child, "cd\r");
-  usleep(50000);
   GoOn(child);
   ASSERT_TRUE(WaitToSee(child, "<lines>"));
   Type(child, "z\r");
@@ -129,7 +134,10 @@ int BigFrame() {
 
 TEST(Terminal, ACtrlCWhileAFrameGoesOutSendsNothingTwiceAndThenTheWayOut) {
   PtyChild child = StartOnPty(BigFrame, kBigColumns, kBigRows);
-  usleep(800000);  // the child asks how the terminal shows ■, gets no answer, then writes
+  // The child asks how the terminal shows ■, gets no answer, then writes; the
+  // frame is more than the terminal holds, so it waits on the test's reading
+  // once the first row is out.
+  ASSERT_TRUE(WaitToSee(child, "<000>", 10000));
   kill(child.pid, SIGINT);
   EXPECT_EQ(Finish(child), 128 + SIGINT);
   // The rows that went out, each once and in order.
