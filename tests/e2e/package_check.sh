@@ -17,8 +17,8 @@
 #     chess-battle piped runs to its closing prompt; chess-battle-field in
 #     tmux until the Pawn is beaten (at the first of ten fixed clocks that
 #     wins, so that no chance decides), and the victory is saved in the
-#     player's data folder ~/.local/share/chess-battle (mode 0700), the
-#     installed files left as they were;
+#     player's data folder ~/.local/share/chess-battle (mode 0700), the hero
+#     and the adventure's progress, the installed files left as they were;
 #   - removed with dpkg -r: nothing of it left but the player's own files.
 set -u
 dist=$(realpath "$1")
@@ -220,6 +220,8 @@ if [ "$won" = 1 ]; then
     bad "field: the player's data folder is $(stat -c '%a %u' "$saved" 2>&1), expected 700 and the player's"
   cmp -s "$saved/Hero_Status_Info.txt" "$top/gamedata/Hero_Status_Info.txt" &&
     bad "field: the saved hero is the shipped one"
+  [ -f "$saved/Adventure_Progress.txt" ] ||
+    bad "field: the adventure's progress is not saved beside the hero, in ~/.local/share/chess-battle"
 fi
 (cd "$root/usr/share/chess-battle" && sha256sum --quiet -c "$work/installed.sha256") ||
   bad "the installed data files changed"
