@@ -17,7 +17,7 @@ const char* const kProgressFile = "Adventure_Progress.txt";
 
 // SwordCut from the start; the others at the levels a hero reaches on the
 // way to the Rook, the Queen and the King (see the README's campaign).
-const int kSkillLevel[kSkillKinds] = {1, 3, 5, 8, 11};
+const int kSkillLevel[kSkillKinds] = {1, 2, 3, 4, 6};
 
 // Where the hero file was read from (data/status.cpp): the progress lives beside it.
 extern char hero_file_path[kDataPathMax];
