@@ -77,12 +77,12 @@ void AnswerClosingPrompt() {
 
 // The hero's record saved with the place this run started from, so that the
 // next run starts there too; the hero stays where it stands in this run.
-int SaveHero(uint16_t start_x, uint16_t start_y) {
+int SaveHero(uint16_t start_x, uint16_t start_y, SaveResult* result) {
   const uint16_t x = hero.map_x;
   const uint16_t y = hero.map_y;
   hero.map_x = start_x;
   hero.map_y = start_y;
-  int saved = SaveHeroStatus();
+  int saved = SaveHeroStatus(result);
   hero.map_x = x;
   hero.map_y = y;
   return saved;
@@ -121,8 +121,9 @@ int RunFieldProgram() {
       AnswerClosingPrompt();  // a defeat: nothing saved
       return 0;
     }
-    if (!SaveHero(start_x, start_y)) {
-      WriteFormatted("\n冒険の記録を保存できませんでした（%s）。\n", strerror(save_error));
+    SaveResult saved;
+    SaveHero(start_x, start_y, &saved);
+    if (!SayHowSaved(saved)) {
       AnswerClosingPrompt();
       return kSaveFailedStatus;
     }

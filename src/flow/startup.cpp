@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "data/data_file.h"
 #include "data/status.h"
@@ -10,9 +11,10 @@
 #include "screen/writer.h"
 
 void LoadGameData() {
-  if (!LoadHeroStatus()) StartupFailure();
-  if (!LoadAllEnemies()) StartupFailure();
-  if (!LoadAllSkills()) StartupFailure();
+  DataFileFailure failure;
+  if (!LoadHeroStatus(&failure)) StartupFailure(failure);
+  if (!LoadAllEnemies(&failure)) StartupFailure(failure);
+  if (!LoadAllSkills(&failure)) StartupFailure(failure);
   current_hp = hero.hp_max;
   SeedRandom(static_cast<uint32_t>(static_cast<uint64_t>(ConsoleNowSeconds()) & 0xFFFFFFFFu));
 }
@@ -36,8 +38,25 @@ void ShowStartupFailure() {
   }
 }
 
-void StartupFailure() {
-  ReportDataFileFailure();
+void StartupFailure(const DataFileFailure& failure) {
+  ReportDataFileFailure(failure);
   ShowStartupFailure();
   exit(-1);
+}
+
+int SayHowSaved(const SaveResult& result) {
+  switch (result.outcome) {
+    case kSaved:
+      return 1;
+    case kSavedInPlayerFolder:
+      WriteFormatted("\nここには書けないため、冒険の記録は %s に保存しました。\n", result.folder);
+      return 1;
+    case kSaveKeptNewer:
+      WriteFormatted("\nほかの実行が冒険の記録を先に保存していたため、そちらを残しました。\n");
+      WriteFormatted("この勝利は保存されていません。\n");
+      return 0;
+    default:
+      WriteFormatted("\n冒険の記録を保存できませんでした（%s）。\n", strerror(result.error));
+      return 0;
+  }
 }
