@@ -51,8 +51,13 @@ if(WIN32)
     message(FATAL_ERROR "docs/あそびかた.txt: a character that Shift_JIS lacks")
   endif()
   install(FILES ${guide_dir}/あそびかた.txt ${guide_dir}/あそびかた_ShiftJIS.txt DESTINATION .)
+  # The license, with CR LF line ends too.
+  file(READ ${PROJECT_SOURCE_DIR}/LICENSE license)
+  string(REPLACE "\n" "\r\n" license "${license}")
+  file(WRITE ${guide_dir}/LICENSE "${license}")
+  install(FILES ${guide_dir}/LICENSE DESTINATION .)
 else()
-  install(FILES ${GAME_GUIDE} DESTINATION .)
+  install(FILES ${GAME_GUIDE} ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
 endif()
 
 # The release builds only the programs; the rest of the tree need not be

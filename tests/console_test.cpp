@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "common/sjis.h"
+#include "platform/cursor.h"
 #include "platform/encoder.h"
 #include "platform/memory/memory_console.h"
 #include "platform/widths.h"
@@ -74,6 +77,72 @@ TEST(ConsoleSeamDeathTest, ABackEndWithAMemberLeftOutIsRefusedByName) {
   partial = MemoryBackend();
   partial.repaint_wanted = nullptr;
   EXPECT_DEATH(UseConsoleBackend(&partial), "the console back end has no repaint_wanted");
+}
+
+// The way out's rule, as every back end takes it: where the cursor and the
+// lowest row drawn stand after a run of writes and placements ("@c,r"
+// places, "*" empties the screen, "?" loses the cursor's place; anything
+// else is written), on a screen of 80 x 25.
+void NoteLowest(void* context, const CursorPiece& piece) {
+  int* lowest = static_cast<int*>(context);
+  *lowest = CursorLowestDrawn(*lowest, piece);
+}
+
+TEST(CursorWayOut, TheCursorEndsAtTheStartOfARowBelowEverythingDrawn) {
+  struct Case {
+    std::vector<std::string> steps;
+    CursorWayOut way;
+    const char* what;
+  } cases[] = {
+      {{}, kWayOutStay, "nothing drawn, the cursor home"},
+      {{"@0,3"}, kWayOutStay, "nothing drawn, the cursor at the start of a row"},
+      {{"@5,3"}, kWayOutNextRow, "nothing drawn, the cursor inside a row"},
+      {{"?"}, kWayOutNextRow, "nothing drawn, the cursor's place lost"},
+      {{"@5,10", "ab", "@2,4"}, kWayOutBelowLowest, "up on a map: below its lowest row"},
+      {{"@0,18", "#", "@0,18"}, kWayOutBelowLowest, "at the start of the lowest row drawn"},
+      {{"@0,18", "#####", "@2,17", "兵\n"},
+       kWayOutBelowLowest,
+       "a piece stepped on the row above the map's last: the cursor on that last row"},
+      {{"@5,10", "ab\n"}, kWayOutStay, "a line that ended with its break"},
+      {{"@5,10", "ab\n", "@0,3"}, kWayOutBelowLowest, "at the start of a row that is not below"},
+      {{"@0,18", "#", "?"}, kWayOutBelowLowest, "a map drawn, the cursor's place lost"},
+      {{"@70,2", std::string(12, 'x')}, kWayOutBelowLowest, "a write that wrapped onto a row"},
+      {{"@70,2", std::string(10, 'x')}, kWayOutStay, "a write that filled its row to the edge"},
+      {{"@1,24", "x"}, kWayOutBelowLowest, "on the last row: the break scrolls"},
+      {{"@1,24", "x\n"}, kWayOutStay, "the last row's break scrolled it up already"},
+      {{"@0,24", "x\ny"}, kWayOutBelowLowest, "a line on the last row after a scroll"},
+      {{"@5,10", "ab", "*"}, kWayOutStay, "the screen emptied: nothing drawn"},
+  };
+  for (const Case& c : cases) {
+    CursorModel m;
+    CursorReset(&m, 80, 25);
+    int lowest = -1;
+    bool lost = false;
+    for (const std::string& step : c.steps) {
+      lost = step == "?";
+      if (step == "*") {
+        CursorHome(&m);
+        lowest = -1;
+      } else if (step[0] == '@') {
+        int column = 0, row = 0;
+        sscanf(step.c_str(), "@%d,%d", &column, &row);
+        CursorPlace(&m, column, row);
+      } else if (!lost) {
+        CursorWrite(&m, reinterpret_cast<const unsigned char*>(step.data()),
+                    static_cast<int>(step.size()), NoteLowest, &lowest);
+      }
+    }
+    const CursorWayOut way =
+        lost ? CursorWayOutFrom(-1, -1, lowest) : CursorWayOutFrom(m.column, m.row, lowest);
+    EXPECT_EQ(static_cast<int>(way), static_cast<int>(c.way)) << c.what;
+    if (lost) continue;
+    // Done as it says, it leaves the cursor at the start of a row below.
+    if (way == kWayOutBelowLowest) CursorPlace(&m, 0, lowest);
+    if (way != kWayOutStay)
+      CursorWrite(&m, reinterpret_cast<const unsigned char*>("\n"), 1, NoteLowest, &lowest);
+    EXPECT_EQ(m.column, 0) << c.what;
+    EXPECT_GT(m.row, lowest) << c.what;
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "common/sjis.h"
 #include "platform/widths.h"
+#include "terminal_renderer.h"
 
 namespace {
 
@@ -358,6 +359,49 @@ TEST(KeptTerminal, AShownCursorEndsTheFrameWhereTheGamesCursorStands) {
   TerminalOutputShowCursor(&t, 0);
   TerminalOutputText(&t, "z", 1);
   EXPECT_EQ(Sent(&t), "\x1b[?25lz");
+}
+
+TEST(KeptTerminal, AResizedPictureKeepsTheCellsThatFitAndShowsThemWhole) {
+  // Row r of an 80 x 25 picture: its number, letters, and あ in columns 39
+  // and 40 (cut in two at a width of 40).
+  auto row_text = [](int r) {
+    std::string text = std::to_string(100 + r);
+    for (int c = 3; c < 39; ++c) text += static_cast<char>('a' + (r + c) % 26);
+    text += "あ";
+    for (int c = 41; c < 70; ++c) text += static_cast<char>('A' + (r + c) % 26);
+    return text;
+  };
+  struct Case {
+    int width, rows;
+  } cases[] = {{40, 25}, {41, 30}, {120, 25}, {120, 10}, {30, 40}, {80, 12}};
+  for (const Case& c : cases) {
+    TerminalOutput t;
+    FreshKeptEncoder(&t, kAmbiguousWide);
+    for (int r = 0; r < 25; ++r) {
+      const std::string text = row_text(r);
+      TerminalOutputPlace(&t, 0, r);
+      TerminalOutputText(&t, text.data(), static_cast<int>(text.size()));
+    }
+    TerminalOutputPlace(&t, 0, 0);  // the picture stays where it is
+    Forget(&t);
+    TerminalOutputResize(&t, c.width, c.rows);
+    TerminalRenderer terminal(c.width, c.rows);
+    terminal.Feed(Sent(&t));
+    for (int r = 0; r < c.rows; ++r) {
+      std::string want;
+      if (r < 25) {
+        const std::string text = row_text(r);
+        for (int column = 0, k = 0; column < c.width && k < static_cast<int>(text.size());) {
+          const bool wide = text[static_cast<size_t>(k)] & 0x80;
+          if (wide && column + 1 >= c.width) break;
+          want += text.substr(static_cast<size_t>(k), wide ? 2 : 1);
+          k += wide ? 2 : 1;
+          column += wide ? 2 : 1;
+        }
+      }
+      EXPECT_EQ(terminal.Row(r), want) << c.width << " x " << c.rows << ", row " << r;
+    }
+  }
 }
 
 TEST(Widths, TheTableAgreesWithTheCUtf8LocaleOnEveryDoubleByteCharacter) {

@@ -161,6 +161,64 @@ TEST_P(FramesTest, AfterTheTerminalsPictureIsLostTheNextFrameShowsItWhole) {
   ExpectFramesHold();
 }
 
+// A frame larger than the encoder's buffer goes out in several writes, and
+// the terminal still shows it as drawn: the whole picture, then every row
+// slid two columns, then a line break on the last row that scrolls it.
+TEST(LargeFrames, AFrameLargerThanTheBufferShowsWhatWasDrawn) {
+  setlocale(LC_CTYPE, "C.UTF-8");
+  constexpr int kTallRows = kMemoryMaxRows;
+  UseMemoryConsole(kTallRows);
+  static ConsoleBackend backend;
+  backend = MemoryBackend();
+  backend.write_bytes = BothWrite;
+  backend.place_cursor = BothPlace;
+  backend.begin_screen = BothBegin;
+  UseConsoleBackend(&backend);
+  TerminalOutputInit(&encoder, Sink, 80, kTallRows, 0);
+  TerminalOutputKeep(&encoder, &picture);
+  TerminalOutputShowCursor(&encoder, 0);
+  encoder.ambiguous = kAmbiguousUnknown;  // each ■ and ● padded: the most bytes
+  static TerminalRenderer narrow(80, kTallRows), wide(80, kTallRows);
+  narrow.ambiguous_cells = 1;
+  terminals = {&narrow, &wide};
+  frame.clear();
+  frames = 0;
+  writes_in_frame = 0;
+  mismatches = 0;
+  auto at = [](int column, int row, const std::string& text) {
+    ConsolePlaceCursor(column, row);
+    ConsoleWrite(text.data(), static_cast<int>(text.size()));
+  };
+  // Row by row its number, then wide characters, a different run on each row.
+  const char* kCharacters[] = {"あ", "■", "●", "◆", "兵", "■", "●", "◆"};
+  auto draw = [&](int column) {
+    for (int r = 0; r < kTallRows; ++r) {
+      char number[8];
+      snprintf(number, sizeof number, "%03d", r);
+      at(0, r, number);
+      std::string run;
+      for (int k = 0; k < 37; ++k) run += kCharacters[(r + k) % 8];
+      at(column, r, run);
+    }
+  };
+  BothBegin();
+  draw(6);
+  TerminalOutputFlush(&encoder);
+  const size_t first_bytes = frame.size();
+  const int first_writes = writes_in_frame;
+  EndFrame();
+  EXPECT_GT(first_bytes, static_cast<size_t>(kTerminalOutMax + kTerminalOutMax / 2));
+  EXPECT_GT(first_writes, 1);
+  for (int r = 0; r < kTallRows; ++r) at(4, r, "  ");
+  draw(4);
+  at(76, 5, "    ");
+  EndFrame();
+  at(3, kTallRows - 1, "\nend");
+  EndFrame();
+  EXPECT_EQ(mismatches, 0);
+  terminals.clear();
+}
+
 INSTANTIATE_TEST_SUITE_P(AmbiguousWidths, FramesTest,
                          ::testing::Values(kAmbiguousUnknown, kAmbiguousNarrow, kAmbiguousWide));
 

@@ -95,3 +95,16 @@ void CursorPlace(CursorModel* m, int column, int row) {
   m->column = column;
   m->row = row;
 }
+
+int CursorLowestDrawn(int lowest_drawn, const CursorPiece& piece) {
+  if (piece.kind == kPieceNarrow || piece.kind == kPieceWide || piece.kind == kPieceRejoin)
+    return piece.row > lowest_drawn ? piece.row : lowest_drawn;
+  if (piece.scrolls && lowest_drawn >= 0) return lowest_drawn - 1;
+  return lowest_drawn;
+}
+
+CursorWayOut CursorWayOutFrom(int column, int row, int lowest_drawn) {
+  if (column == 0 && row > lowest_drawn) return kWayOutStay;
+  if (lowest_drawn < 0) return kWayOutNextRow;
+  return kWayOutBelowLowest;
+}

@@ -58,3 +58,20 @@ void CursorPlace(CursorModel* m, int column, int row);
 void CursorHome(CursorModel* m);
 // The screen changed size: the cursor keeps its place, clamped to the new edges.
 void CursorResize(CursorModel* m, int width, int rows);
+
+// The lowest row that holds a character once a piece is written, from the
+// one before it (-1: none): a character below it lowers it; a line break or
+// wrap that scrolls the screen lifts it with the screen.
+int CursorLowestDrawn(int lowest_drawn, const CursorPiece& piece);
+
+// The way out, on every back end: the cursor is left at the start of a row
+// below everything drawn, so that what the shell writes next covers nothing.
+enum CursorWayOut : uint8_t {
+  kWayOutStay = 0,        // it stands at the start of such a row already
+  kWayOutNextRow = 1,     // nothing drawn: a line break from where it stands
+  kWayOutBelowLowest = 2  // to the start of the lowest row drawn, then a line
+                          // break (which scrolls when that row is the last)
+};
+// What the way out does with the cursor at a column and row (each -1 when
+// the cursor's place is not known) and the lowest row drawn (-1: none).
+CursorWayOut CursorWayOutFrom(int column, int row, int lowest_drawn);

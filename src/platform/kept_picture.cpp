@@ -1,20 +1,26 @@
-// The kept picture: what the game drew and what the terminal shows, and a
-// flush that sends only what differs between them, with the cheapest moves.
+#include "platform/kept_picture.h"
+
 #include <string.h>
 
 #include <initializer_list>
 
-#include "platform/encoder_parts.h"
+#include "platform/conversion.h"
 
-namespace encoder_parts {
+using namespace conversion;
+
+namespace kept_picture {
 
 namespace {
+
+void Append(TerminalOutput* t, const char* bytes, int count) {
+  BufferAppend(&t->out, bytes, count);
+}
 
 // Whether a pair goes out as a character the terminal may show one cell wide.
 bool IsAmbiguous(const TerminalOutput* t, const unsigned char pair[2]) {
   char bytes[8];
   WideKind kind;
-  WideBytes(t, pair, bytes, &kind);
+  WideBytes(t->sjis_terminal, pair, bytes, &kind);
   return kind == kWideAmbiguous;
 }
 
@@ -107,7 +113,7 @@ int SendCell(TerminalOutput* t, int column, int row) {
   const GridCell& cell = want[column];
   if (cell.kind == kCellNarrow) {
     char bytes[8];
-    Append(t, bytes, NarrowBytes(t, cell.bytes[0], bytes));
+    Append(t, bytes, NarrowBytes(t->sjis_terminal, cell.bytes[0], bytes));
     GridBlank(t->shown, column, row, 1);
     line[column] = cell;
     AdvanceTo(t, column + 1);
@@ -115,7 +121,7 @@ int SendCell(TerminalOutput* t, int column, int row) {
   }
   char bytes[8];
   WideKind kind;
-  int n = WideBytes(t, cell.bytes, bytes, &kind);
+  int n = WideBytes(t->sjis_terminal, cell.bytes, bytes, &kind);
   const bool padded = kind == kWideAmbiguous && t->ambiguous != kAmbiguousWide;
   if (padded && t->ambiguous == kAmbiguousUnknown && !CellIsBlank(line[column + 1])) {
     // One cell or two: its second cell blank first (and the rest of a wide
@@ -211,17 +217,22 @@ void SendRow(TerminalOutput* t, int row) {
 }
 
 // What sending a row would cost from where the terminal's cursor stands,
-// with the row shown as it is now: the bytes, counted and then taken back.
+// with the row shown as it is now: the bytes counted, not kept, and the row
+// and the cursor then taken back.
 int RowCost(TerminalOutput* t, int row) {
-  static GridCell saved[kTerminalCells];
+  static GridCell saved[kTerminalMaxColumns];
   GridCell* line = GridRow(t->shown, row);
   const int width = t->shown.width;
   memcpy(saved, line, sizeof(GridCell) * static_cast<size_t>(width));
-  const int length = t->length, at_column = t->at_column, at_row = t->at_row;
+  const int pricing = t->out.pricing, priced = t->out.priced;
+  const int at_column = t->at_column, at_row = t->at_row;
+  t->out.pricing = 1;
+  t->out.priced = 0;
   SendRow(t, row);
-  const int cost = t->length - length;
+  const int cost = t->out.priced;
+  t->out.pricing = pricing;
+  t->out.priced = priced;
   memcpy(line, saved, sizeof(GridCell) * static_cast<size_t>(width));
-  t->length = length;
   t->at_column = at_column;
   t->at_row = at_row;
   return cost;
@@ -255,7 +266,7 @@ void ShiftRow(TerminalOutput* t, int row) {
   GridCell* want = GridRow(t->drawn, row);
   GridCell* line = GridRow(t->shown, row);
   const int width = t->drawn.width;
-  if (t->length + 16 * width + 64 > kTerminalOutMax) return;  // no room to try
+  if (width > kTerminalMaxColumns) return;  // wider than any terminal says: not tried
   int first = 0;
   while (first < width && SameCell(want[first], line[first])) ++first;
   if (first == width) return;
@@ -264,7 +275,7 @@ void ShiftRow(TerminalOutput* t, int row) {
     --blank_from;
   const int plain = RowCost(t, row);
   if (plain <= 8) return;  // no shift can beat that
-  static GridCell before[kTerminalCells];
+  static GridCell before[kTerminalMaxColumns];
   memcpy(before, line, sizeof(GridCell) * static_cast<size_t>(width));
   int best_cost = plain, best_column = -1, best_k = 0;
   const int at_column = t->at_column, at_row = t->at_row;
@@ -349,14 +360,19 @@ void LayOut(TerminalOutput* t, const CellGrid& before) {
   t->rows_cut = rows > fit;
   if (t->rows_cut) rows = fit;
   CellGrid drawn = {t->picture->drawn, width, rows};
-  // Row by row from the end that the new layout leaves in place.
   if (before.cells != nullptr && before.width != width) {
-    static GridCell saved[kTerminalCells];
-    memcpy(saved, before.cells, sizeof(GridCell) * static_cast<size_t>(before.width * before.rows));
-    GridClear(drawn);
-    for (int r = 0; r < rows && r < before.rows; ++r)
-      for (int c = 0; c < width && c < before.width; ++c)
-        GridRow(drawn, r)[c] = saved[r * before.width + c];
+    // Row by row in place, from the end that the new layout leaves in place
+    // (the top when rows get narrower, the bottom when wider), so that no
+    // row is moved over one not yet moved.
+    const int kept_rows = rows < before.rows ? rows : before.rows;
+    const int kept_columns = width < before.width ? width : before.width;
+    for (int k = 0; k < kept_rows; ++k) {
+      const int r = width < before.width ? k : kept_rows - 1 - k;
+      GridCell* to = GridRow(drawn, r);
+      memmove(to, GridRow(before, r), sizeof(GridCell) * static_cast<size_t>(kept_columns));
+      GridClear(CellGrid{to + kept_columns, width - kept_columns, 1});
+    }
+    GridClear(CellGrid{drawn.cells + kept_rows * width, width, rows - kept_rows});
     // A wide character cut in two at the new edge goes.
     if (width < before.width)
       for (int r = 0; r < rows; ++r)
@@ -391,15 +407,11 @@ void Scroll(TerminalOutput* t) {
   t->at_row = last;
   GridScroll(t->drawn);
   GridScroll(t->shown);
-  for (int r = 0; r < last; ++r) t->dirty[r] = t->dirty[r + 1];
-  t->dirty[last] = 0;
 }
 
 }  // namespace
 
-void KeepPiece(void* context, const CursorPiece& piece) {
-  TerminalOutput* t = static_cast<TerminalOutput*>(context);
-  NoteDrawn(t, piece);
+void PutPiece(TerminalOutput* t, const CursorPiece& piece) {
   if (piece.kind == kPieceLineBreak || piece.kind == kPieceWrap) {
     if (piece.scrolls) Scroll(t);
     return;
@@ -408,4 +420,4 @@ void KeepPiece(void* context, const CursorPiece& piece) {
   MarkDirty(t, piece.row);
 }
 
-}  // namespace encoder_parts
+}  // namespace kept_picture

@@ -7,7 +7,8 @@
 #     0644 for the rest, all at the time of the commit;
 #   - every text file in its encoding and line ends: the data files and the
 #     pictures as in the source, the guides as docs/あそびかた.txt (for
-#     Windows with CR LF, and a Shift_JIS copy of that);
+#     Windows with CR LF, and a Shift_JIS copy of that), the LICENSE as in
+#     the source (for Windows with CR LF);
 #   - the programs stripped and needing no library beyond the system's;
 #   - unpacked into an empty folder elsewhere and run from there, with
 #     nothing of the build tree on the path: the Linux battle, piped at a
@@ -39,12 +40,14 @@ bad() {
 }
 
 # The entries of each archive, after its folder's name, and what each is.
-data="AbsoluteObedience.txt BigRevolveSword.txt Bishop_Status_Info.txt Flame.txt HellFlame.txt
-Hero_Status_Info.txt King_Status_Info.txt Knight_Status_Info.txt Pawn_Status_Info.txt
-Queen_Status_Info.txt Rook_Status_Info.txt SwordCut.txt"
+data_before="AbsoluteObedience.txt BigRevolveSword.txt Bishop_Status_Info.txt Flame.txt
+HellFlame.txt Hero_Status_Info.txt King_Status_Info.txt Knight_Status_Info.txt"
+data_after="Pawn_Status_Info.txt Queen_Status_Info.txt Rook_Status_Info.txt SwordCut.txt"
 entries() {  # system: lines of "entry kind"
   echo "/ folder"
-  for name in $data; do echo "/$name data"; done
+  for name in $data_before; do echo "/$name data"; done
+  if [ "$1" = linux ]; then echo "/LICENSE license"; else echo "/LICENSE license_crlf"; fi
+  for name in $data_after; do echo "/$name data"; done
   if [ "$1" = linux ]; then
     printf '%s\n' "/battle elf" "/field elf"
   else
@@ -95,6 +98,14 @@ check_file() {  # path in the unpacked folder, kind, its name in the archive
       cmp -s "$file" "$guide" || bad "$name: not docs/あそびかた.txt"
       is_utf8 "$file" && ! has_bom "$file" || bad "$name: not UTF-8 without a byte order mark"
       [ "$(line_ends "$file")" = lf ] && ends_with_break "$file" || bad "$name: not LF lines"
+      ;;
+    license)
+      cmp -s "$file" "$top/LICENSE" || bad "$name: not the LICENSE"
+      [ "$(line_ends "$file")" = lf ] && ends_with_break "$file" || bad "$name: not LF lines"
+      ;;
+    license_crlf)
+      sed 's/\r$//' "$file" | cmp -s - "$top/LICENSE" || bad "$name: not the LICENSE"
+      [ "$(line_ends "$file")" = crlf ] && ends_with_break "$file" || bad "$name: not CR LF lines"
       ;;
     guide_crlf)
       sed 's/\r$//' "$file" | cmp -s - "$guide" || bad "$name: not docs/あそびかた.txt"

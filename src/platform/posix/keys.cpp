@@ -75,7 +75,7 @@ int SettleEscape() {
 
 int WaitKey(int (*pop)(KeyDecoder*, int*), int* out) {
   for (bool waited = false;; waited = true) {
-    Start();  // a continue meanwhile: the picture is drawn again
+    TakeNotes();  // a continue meanwhile: the picture is drawn again
     Flush();
     if (pop(&keys, out)) {
       if (waited) RestartPacing();
@@ -92,7 +92,7 @@ int WaitKey(int (*pop)(KeyDecoder*, int*), int* out) {
 }
 
 void KeyMode(int on) {
-  Start();
+  TakeNotes();
   if (on) {
     if (key_polling) return;
     key_polling = true;

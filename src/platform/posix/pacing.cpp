@@ -34,7 +34,7 @@ int64_t MonotonicNs() {
 void RestartPacing() { PacingRestart(&pacing); }
 
 void Sleep(int ms) {
-  Start();
+  TakeNotes();
   Flush();
   PacedSleep(&pacing, kMonotonic, ms);
 }

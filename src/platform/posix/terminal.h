@@ -1,8 +1,17 @@
-// What the rooms of the POSIX terminal back end share: the modes and
-// signals (modes.cpp), the pacing (pacing.cpp), the key polling (keys.cpp)
-// and the back end's table with line input (terminal.cpp). Nothing outside
-// platform/posix includes it.
+// What the rooms of the POSIX terminal back end share. Each room has one
+// job: the signals and job control (signals.cpp), the frame writer and its
+// way out (frame_writer.cpp), the terminal's mode (modes.cpp), the pacing
+// (pacing.cpp), the key polling and the probe (keys.cpp), and the back
+// end's table with its set-up, the notes and line input (terminal.cpp).
+// Nothing outside platform/posix includes it.
+//
+// The back end is set up once, when a program's main asks for it
+// (PlatformConsoleBackend); what the signal handlers note (a new size, a
+// continue after a stop) is taken up outside them by TakeNotes, which the
+// table's entries call where the game draws, pauses, reads or asks.
 #pragma once
+
+#include <signal.h>
 
 #include <cstdint>
 
@@ -11,25 +20,81 @@
 
 namespace terminal {
 
+// Set once, by the set-up; read by every room.
 extern TerminalOutput screen;    // the encoder bound to standard output
 extern bool output_is_terminal;  // standard output is a terminal
 extern bool input_is_terminal;   // standard input is a terminal
 extern bool owned;               // both are: the program edits its own lines
 
-// modes.cpp. The first call sets up the encoder, the handlers and the
-// program's mode; every later one takes up what the handlers noted (a new
-// size, a continue after a stop).
-void Start();
-// Start, then the cursor hidden: the program draws.
+// terminal.cpp.
+// Takes up what the handlers noted since the last call.
+void TakeNotes();
+// The notes taken, then the cursor hidden: the program draws.
 void StartDrawing();
+// true, once, when a standing picture should be drawn again.
+bool TakeRepaintDue();
+
+// signals.cpp. The handled signals: those whose handlers touch the
+// terminal, and SIGTTOU.
+struct HeldSignals {
+  sigset_t before;  // the mask to go back to
+};
+void HoldSignals(HeldSignals* held);
+void ReleaseSignals(const HeldSignals* held);
+// Installs the handlers and the way out at exit; with the handled signals
+// held. A signal ignored by whoever started the program stays ignored.
+void InstallHandlers();
+// A program started in the background waits, stopped, until the shell
+// brings it to the foreground of the terminal fd.
+void WaitForTheForeground(int fd);
+// The handlers' notes, each taken once: the terminal's size changed; the
+// process continued after a stop.
+bool TakeResizeNote();
+bool TakeContinueNote();
+
+// frame_writer.cpp.
+// Looks at standard output: a closed one is kept closed for the program's
+// writes (no file the program opens takes its place), true then.
+bool OpenOutput();
+// The output terminal's size; 80 columns and endless rows when it is none.
+void ReadSize(int* width, int* rows);
+// Binds the encoder to standard output, the cursor hidden while the
+// program draws (on a terminal).
+void BindEncoder(int width, int rows, int sjis_terminal);
+// A write of standard output failed: one line on standard error, and the
+// end of the program (whose way out then writes nothing more).
+void OutputFailed(int error);
 // Sends what the game wrote since the last flush, in one write.
 void Flush();
 // Shows or hides the terminal's cursor, sending only a change.
 void ShowCursor(bool show);
-// Takes the program's mode (true) or gives the terminal's own back.
+// From a handler: the rest of a frame that was going out when the signal
+// came, then what the last frame's end calls for (the cursor at the start
+// of the row below the picture) and the cursor shown.
+void SendWayOut();
+// The way out at exit, with the handled signals held: what the game drew
+// last goes out, the cursor shown.
+void FlushAtExit();
+
+// modes.cpp. Each may be called from a handler, or with the handled
+// signals held, unless it says otherwise.
+// Reads the input terminal's own mode; false when standard input is none.
+bool ReadOwnMode();
+// The program's mode made from the terminal's own: no line editing, echo or
+// flow control. After ReadOwnMode, outside the handlers.
+void MakeProgramMode();
+// Takes the program's mode (true) or gives the terminal's own back; holds
+// the handled signals itself.
 void WantProgramMode(bool want);
-// true, once, when a standing picture should be drawn again.
-bool TakeRepaintDue();
+void RestoreOwnMode();
+// After a continue: the program's mode again if it is wanted, whatever the
+// terminal's mode is now; in the background it waits for the foreground.
+void RetakeProgramMode();
+void RetakeProgramModeInTheForeground();
+// The program's mode is no longer wanted (the way out at exit).
+void ForgetProgramMode();
+// Input typed ahead is dropped, so that none of it reaches the shell.
+void DropTypeAhead();
 
 // pacing.cpp.
 int64_t MonotonicNs();

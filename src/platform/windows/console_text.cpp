@@ -28,11 +28,7 @@ void AddCharacter(ConsoleText* t, const unsigned char* bytes, int count) {
 
 void AddPiece(void* context, const CursorPiece& piece) {
   ConsoleText* t = static_cast<ConsoleText*>(context);
-  if (piece.kind == kPieceNarrow || piece.kind == kPieceWide || piece.kind == kPieceRejoin) {
-    if (piece.row > t->lowest_drawn) t->lowest_drawn = piece.row;
-  } else if (piece.scrolls && t->lowest_drawn >= 0) {
-    --t->lowest_drawn;
-  }
+  t->lowest_drawn = CursorLowestDrawn(t->lowest_drawn, piece);
   switch (piece.kind) {
     case kPieceNarrow: {
       unsigned char b = piece.bytes[0];
@@ -86,7 +82,8 @@ void ConsoleTextCleared(ConsoleText* t) {
 
 void ConsoleTextEnd(ConsoleText* t) {
   const CursorModel& c = t->cursor;
-  if (c.column == 0 && c.row > t->lowest_drawn) return;
-  if (t->lowest_drawn >= 0) ConsoleTextPlace(t, 0, t->lowest_drawn);
-  ConsoleTextWrite(t, "\n", 1);
+  const CursorWayOut way = CursorWayOutFrom(c.column, c.row, t->lowest_drawn);
+  if (way == kWayOutStay) return;
+  if (way == kWayOutBelowLowest) ConsoleTextPlace(t, 0, t->lowest_drawn);
+  ConsoleTextWrite(t, "\n", 1);  // the console's line break goes to the start of the next row
 }
