@@ -42,6 +42,7 @@ set(GAME_CORE_SOURCES
   ${GAME_TOP}/src/field/pursuit.cpp
   ${GAME_TOP}/src/field/round.cpp
   ${GAME_TOP}/src/field/start.cpp
+  ${GAME_TOP}/src/flow/arguments.cpp
   ${GAME_TOP}/src/flow/battle.cpp
   ${GAME_TOP}/src/flow/field.cpp
   ${GAME_TOP}/src/flow/size_request.cpp

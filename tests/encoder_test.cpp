@@ -302,6 +302,40 @@ TEST(KeptTerminal, OnlyWhatChangedGoesOutWithTheCheapestMoves) {
          TerminalOutputText(t, "\x81\x51\x81\x51\x81\x51\x81\x51  ", 10);
        },
        "\r\x1b[2P"},
+      {"wide characters blanked with blanks, not an erase",
+       [](TerminalOutput* t) {
+         TerminalOutputPlace(t, 10, 3);
+         TerminalOutputText(t, "あいうえ", 8);
+         TerminalOutputPlace(t, 30, 3);
+         TerminalOutputText(t, "z", 1);
+       },
+       [](TerminalOutput* t) {
+         TerminalOutputPlace(t, 10, 3);
+         TerminalOutputText(t, "        ", 8);
+       },
+       "\x1b[11G        "},
+      {"narrow ones erased",
+       [](TerminalOutput* t) {
+         TerminalOutputPlace(t, 10, 3);
+         TerminalOutputText(t, "abcdefgh", 8);
+         TerminalOutputPlace(t, 30, 3);
+         TerminalOutputText(t, "z", 1);
+       },
+       [](TerminalOutput* t) {
+         TerminalOutputPlace(t, 10, 3);
+         TerminalOutputText(t, "        ", 8);
+       },
+       "\r\x1b[18X"},
+      {"an ambiguous character over a wide one: its cells blanked first with blanks",
+       [](TerminalOutput* t) {
+         TerminalOutputPlace(t, 10, 2);
+         TerminalOutputText(t, "あい", 4);
+       },
+       [](TerminalOutput* t) {
+         TerminalOutputPlace(t, 10, 2);
+         TerminalOutputText(t, "●い", 4);
+       },
+       "\x1b[4D  \b\b\xE2\x97\x8F"},
       {"a line break on the last row scrolls",
        [](TerminalOutput* t) {
          TerminalOutputPlace(t, 0, 24);
@@ -320,6 +354,39 @@ TEST(KeptTerminal, OnlyWhatChangedGoesOutWithTheCheapestMoves) {
     Forget(&t);
     c.frame(&t);
     EXPECT_EQ(Sent(&t), c.sent) << c.what;
+  }
+}
+
+TEST(KeptTerminal, ALineFeedAloneStartsTheNextRowWhereTheTerminalReturnsAtOne) {
+  struct Case {
+    int line_feed_returns;
+    std::string moved, scrolled;  // to the next row's start; a line break on the last row
+  } cases[] = {{0, "\r\nb", "\r\ny"}, {1, "\nb", "\ny"}};
+  for (const Case& c : cases) {
+    TerminalOutput t;
+    FreshKeptEncoder(&t, kAmbiguousUnknown);
+    t.line_feed_returns = c.line_feed_returns;
+    TerminalOutputPlace(&t, 5, 3);
+    TerminalOutputText(&t, "a", 1);
+    Forget(&t);
+    TerminalOutputPlace(&t, 0, 4);
+    TerminalOutputText(&t, "b", 1);
+    EXPECT_EQ(Sent(&t), c.moved) << c.line_feed_returns;
+    TerminalOutputPlace(&t, 0, 24);
+    TerminalOutputText(&t, "x", 1);
+    Forget(&t);
+    TerminalOutputText(&t, "\ny", 2);
+    EXPECT_EQ(Sent(&t), c.scrolled) << c.line_feed_returns;
+  }
+  // Flowing, a wrap at the last column likewise.
+  for (const Case& c : cases) {
+    TerminalOutput t;
+    FreshEncoder(&t);
+    t.line_feed_returns = c.line_feed_returns;
+    TerminalOutputPlace(&t, 79, 2);
+    Forget(&t);
+    TerminalOutputText(&t, "zy", 2);
+    EXPECT_EQ(Sent(&t), "z" + c.scrolled) << c.line_feed_returns;
   }
 }
 

@@ -72,6 +72,13 @@ int Placement(char* seq, int column, int row) {
   return k;
 }
 
+int NextRowBytes(int line_feed_returns, char* out) {
+  int n = 0;
+  if (!line_feed_returns) out[n++] = '\r';
+  out[n++] = '\n';
+  return n;
+}
+
 int NarrowBytes(int sjis_terminal, unsigned char b, char* out) {
   if (b >= 0x20 && b < 0x7F) {
     out[0] = static_cast<char>(b);

@@ -17,6 +17,10 @@ int Sequence(char* seq, int n, char final_byte, bool one_is_default);
 // An absolute placement, 0-based, in its shortest form, into seq (at least
 // 32 bytes); its length.
 int Placement(char* seq, int column, int row);
+// What takes the terminal's cursor to the start of the next row, into out
+// (at least 2 bytes); its length: a line feed, after a carriage return
+// unless the terminal's output processing returns at a line feed.
+int NextRowBytes(int line_feed_returns, char* out);
 // What the terminal is sent for one narrow byte, into out (at least 8
 // bytes); its length.
 int NarrowBytes(int sjis_terminal, unsigned char b, char* out);

@@ -80,9 +80,11 @@ void FlowPiece(void* context, const CursorPiece& piece) {
     case kPieceLineBreak:
       Append(t, "\n", 1);
       break;
-    case kPieceWrap:
-      Append(t, "\r\n", 2);
+    case kPieceWrap: {
+      char bytes[2];
+      Append(t, bytes, NextRowBytes(t->line_feed_returns, bytes));
       break;
+    }
   }
 }
 

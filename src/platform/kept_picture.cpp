@@ -83,7 +83,8 @@ int MoveBytes(const TerminalOutput* t, int column, int row, char* seq, int* refi
     }
   } else if (at_r >= 0) {
     int k = 0;
-    if (row == at_r + 1 && column == 0 && row < t->drawn.rows) consider("\r\n", 2);
+    if (row == at_r + 1 && column == 0 && row < t->drawn.rows)
+      consider(s, NextRowBytes(t->line_feed_returns, s));
     if (at_c == column) {
       consider(s, Sequence(s, row + 1, 'd', true));                     // VPA
       if (row > at_r) consider(s, Sequence(s, row - at_r, 'B', true));  // CUD
@@ -127,8 +128,15 @@ int SendCell(TerminalOutput* t, int column, int row) {
     // One cell or two: its second cell blank first (and the rest of a wide
     // character that stands there), then the character.
     int cells = line[column + 1].kind == kCellWide ? 3 : 2;
-    char erase[8];
-    Append(t, erase, Sequence(erase, cells, 'X', false));
+    if (line[column].kind != kCellNarrow || line[column + 1].kind != kCellNarrow) {
+      // Over a wide character blanks, not ECH (as in SendRow), and back.
+      Append(t, "   ", cells);
+      AdvanceTo(t, column + cells);
+      MoveTo(t, column, row);
+    } else {
+      char erase[8];
+      Append(t, erase, Sequence(erase, cells, 'X', false));
+    }
     GridBlank(t->shown, column, row, cells);
   }
   const bool second_blank = CellIsBlank(line[column + 1]);
@@ -183,6 +191,11 @@ void SendRow(TerminalOutput* t, int row) {
     while (first_blank > 0 && CellIsBlank(want[first_blank - 1]) &&
            CellIsBlank(line[first_blank - 1]))
       --first_blank;
+    // Where the cells to blank hold a wide character, blanks are written
+    // over them rather than erased with ECH, which some terminals (mlterm)
+    // carry out over fewer cells there: blanks are right on every terminal.
+    bool holds_wide = false;
+    for (int k = c; k < changed_end && !holds_wide; ++k) holds_wide = line[k].kind != kCellNarrow;
     int start = c;
     int start_cost = 1 << 30;
     char seq[32];
@@ -190,7 +203,9 @@ void SendRow(TerminalOutput* t, int row) {
     for (int from : {c, t->at_column, first_blank}) {
       if (from < first_blank || from > c) continue;
       int cost = MoveBytes(t, from, row, seq, &refill) +
-                 (to_end ? 3 : Sequence(seq, changed_end - from, 'X', true));
+                 (to_end       ? 3
+                  : holds_wide ? changed_end - from
+                               : Sequence(seq, changed_end - from, 'X', true));
       if (cost < start_cost) {
         start_cost = cost;
         start = from;
@@ -200,10 +215,13 @@ void SendRow(TerminalOutput* t, int row) {
     MoveTo(t, c, row);
     int cells = changed_end - c;
     int erase_n = to_end ? 3 : Sequence(seq, cells, 'X', true);
-    if (cells <= erase_n && changed_end < width) {  // blanks are shorter, and move on
-      char blanks[16];
-      memset(blanks, ' ', static_cast<size_t>(cells));
-      Append(t, blanks, cells);
+    if ((cells <= erase_n || (holds_wide && !to_end)) && changed_end < width) {
+      // Blanks (shorter, or over wide characters), and the cursor moves on.
+      char blanks[64];
+      memset(blanks, ' ', sizeof blanks);
+      for (int left = cells; left > 0; left -= static_cast<int>(sizeof blanks))
+        Append(t, blanks,
+               left < static_cast<int>(sizeof blanks) ? left : static_cast<int>(sizeof blanks));
       AdvanceTo(t, changed_end);
     } else if (to_end) {
       Append(t, "\x1b[K", 3);
@@ -402,7 +420,8 @@ void Scroll(TerminalOutput* t) {
   SendPicture(t);
   const int last = t->drawn.rows - 1;
   if (t->at_row != last) MoveTo(t, 0, last);
-  Append(t, "\r\n", 2);
+  char next_row[2];
+  Append(t, next_row, NextRowBytes(t->line_feed_returns, next_row));
   t->at_column = 0;
   t->at_row = last;
   GridScroll(t->drawn);

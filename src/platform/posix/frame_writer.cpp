@@ -14,6 +14,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "platform/posix/terminal.h"
@@ -117,9 +118,18 @@ void ReadSize(int* width, int* rows) {
   }
 }
 
+void ReadOutputProcessing() {
+  struct termios mode;
+  screen.line_feed_returns = output_is_terminal && tcgetattr(STDOUT_FILENO, &mode) == 0 &&
+                                     (mode.c_oflag & OPOST) != 0 && (mode.c_oflag & ONLCR) != 0
+                                 ? 1
+                                 : 0;
+}
+
 void BindEncoder(int width, int rows, int sjis_terminal) {
   TerminalOutputInit(&screen, WriteFrame, width, rows, sjis_terminal);
   if (output_is_terminal) TerminalOutputKeep(&screen, &picture);
+  ReadOutputProcessing();
   bound = true;
   ShowCursor(false);
 }
