@@ -58,6 +58,14 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ "$(field Depends)" =~ ^libc6\ \(\>=\ 2\.[0-9]+\)$ ]] ||
   bad "Depends: '$(field Depends)', expected the C library at a version"
 
+# The package's own members, in their order, owned by 0/0, mode 0644, at the
+# commit's time.
+ar_stamp=$(date -u -d "@$time" '+%b %e %H:%M %Y')
+diff <(printf 'rw-r--r-- 0/0 %s\n' debian-binary control.tar.gz data.tar.gz) \
+  <(ar tv "$deb" | awk '{ print $1, $2, $NF }') >"$work/members.diff" ||
+  bad "the package's members differ (expected <, package >): $(cat "$work/members.diff")"
+ar tv "$deb" | grep -vqF "$ar_stamp" && bad "a member of the package is not at the commit's time: $(ar tv "$deb")"
+
 # The entries, in the package's order, with their owners, modes and times.
 data="AbsoluteObedience.txt BigRevolveSword.txt Bishop_Status_Info.txt Flame.txt HellFlame.txt
 Hero_Status_Info.txt King_Status_Info.txt Knight_Status_Info.txt Pawn_Status_Info.txt
