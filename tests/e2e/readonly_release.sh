@@ -12,8 +12,8 @@ data=$(realpath "$2")
 strong=$(realpath "$3")
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 work=$(realpath "$(mktemp -d)")
-socket="readonly_release_$$"
-trap 'tmux -L "$socket" kill-server 2>/dev/null; chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
+socket=""
+trap 'for run in first second; do tmux -L "readonly_release_$$_$run" kill-server 2>/dev/null; done; chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
 chmod 755 "$work"
 mkdir "$work/game" "$work/home"
 cp "$field" "$data"/* "$work/game/"
@@ -34,14 +34,26 @@ fail=0
 # field shows, with "q" as the second argument, noting the level it shows).
 play() {
   rm -f "$work/status"
-  tmux -L "$socket" kill-server 2>/dev/null
-  tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 30 -c "$work/game" \
-    "env XDG_DATA_HOME='$work/home/data' $as_player ./field; echo \$? > '$work/status'; sleep 600"
-  tmux -L "$socket" pipe-pane -o "cat >> '$work/$1'"
+  # A server of its own, a new name for each run: a server that is still
+  # going away never takes the new session's place.
+  socket="readonly_release_$$_${1%.log}"
+  # The field waits for the recording: it starts once the pane is piped. A
+  # server that fails to start (tmux says "server exited unexpectedly" now
+  # and then on a busy machine) is started again.
+  local tries
+  for tries in 1 2 3 4 5; do
+    tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 30 -c "$work/game" \
+      "while [ ! -e '$work/$1' ]; do sleep 0.05; done; env XDG_DATA_HOME='$work/home/data' $as_player ./field; echo \$? > '$work/status'; sleep 600" &&
+      break
+    tmux -L "$socket" kill-server 2>/dev/null
+    [ "$tries" = 5 ] && { echo "tmux did not start"; return 1; }
+  done
+  tmux -L "$socket" pipe-pane -o "cat >> '$work/$1'" || { echo "the pane is not recorded"; return 1; }
+  for _ in $(seq 1 100); do [ -e "$work/$1" ] && break; sleep 0.05; done
   for _ in $(seq 1 1500); do
     [ -s "$work/status" ] && return 0
     local screen
-    screen=$(tmux -L "$socket" capture-pane -p)
+    screen=$(tmux -L "$socket" capture-pane -p) || { echo "tmux went away"; return 1; }
     if [[ "$screen" == *"Enemy View"* || "$screen" == *"処理を続けるにはENTER"* ]]; then
       tmux -L "$socket" send-keys Enter  # the battle's turns, the closing prompt
     elif [ "${2:-}" = q ] && [[ "$screen" == *"q / Esc"* ]]; then
@@ -72,6 +84,7 @@ saved=$(iconv -f CP932 -t UTF-8 "$player/Hero_Status_Info.txt" 2>/dev/null | sed
 # The next start reads the player's hero: the field shows its level; no
 # line again.
 capture_level=""
+tmux -L "$socket" kill-server 2>/dev/null  # the first run's, done
 play second.log q || exit 1
 [ "$capture_level" = "レベル : $saved" ] || { echo "the next start shows '$capture_level', saved $saved"; fail=1; }
 tr -d '\r\n' <"$work/second.log" | grep -qF "ここには書けない" && { echo "the line came again"; fail=1; }
