@@ -363,11 +363,11 @@ TEST(TwoRuns, ASaveOverAnotherRunsRecordKeepsItAndSaysSo) {
   EXPECT_EQ(saved.outcome, kSaveKeptNewer);
   EXPECT_EQ(dir.Read(kHeroFile), newer);
   // And the player reads why.
-  UseMemoryConsole();
-  EXPECT_EQ(SayHowSaved(saved), 0);
-  EXPECT_NE(ScreenText().find("ほかの実行が冒険の記録を先に保存していたため、そちらを残しました。"),
-            std::string::npos)
-      << ScreenText();
+  char said[kDataPathMax + 256];
+  EXPECT_EQ(HowSaved(saved, said, sizeof said), 0);
+  EXPECT_STREQ(said,
+               "ほかの実行が冒険の記録を先に保存していたため、そちらを残しました。\n"
+               "この勝利は保存されていません。\n");
   // A file beside the hero that another run made meanwhile is kept too.
   KeptFile progress{};
   EXPECT_EQ(OpenKeptFileBeside(&progress, hero_file, "progress.txt", nullptr), nullptr);
@@ -379,29 +379,25 @@ TEST(TwoRuns, ASaveOverAnotherRunsRecordKeepsItAndSaysSo) {
 
 // What the save says to the player, by its outcome.
 TEST(TwoRuns, TheLinesAfterASave) {
-  ScratchDir dir;
   struct Case {
     SaveResult result;
     int goes_on;
-    const char* says;  // in the screen's text, or "" for nothing at all
+    const char* says;
   } cases[] = {
       {{kSaved, 0, "/p"}, 1, ""},
       {{kSavedInPlayerFolder, 0, "/home/me/.local/share/chess-battle"},
        1,
-       "ここには書けないため、冒険の記録は /home/me/.local/share/chess-battle に保存しました。"},
-      {{kSaveFailed, EACCES, "."}, 0, "冒険の記録を保存できませんでした（Permission denied）。"},
-      {{kSaveKeptNewer, 0, "."}, 0, "この勝利は保存されていません。"},
+       "冒険の記録の保存先: /home/me/.local/share/chess-battle\n"},
+      {{kSaveFailed, EACCES, "."}, 0, "冒険の記録を保存できませんでした（Permission denied）。\n"},
+      {{kSaveKeptNewer, 0, "."},
+       0,
+       "ほかの実行が冒険の記録を先に保存していたため、そちらを残しました。\n"
+       "この勝利は保存されていません。\n"},
   };
   for (const Case& c : cases) {
-    UseMemoryConsole();
-    EXPECT_EQ(SayHowSaved(c.result), c.goes_on) << c.says;
-    if (c.says[0] == 0) {
-      EXPECT_TRUE(ScreenBlank()) << ScreenText();
-    } else {
-      std::string text = ScreenText();  // a long line runs on over the next row
-      for (size_t at; (at = text.find('\n')) != std::string::npos;) text.erase(at, 1);
-      EXPECT_NE(text.find(c.says), std::string::npos) << ScreenText();
-    }
+    char said[kDataPathMax + 256];
+    EXPECT_EQ(HowSaved(c.result, said, sizeof said), c.goes_on) << c.says;
+    EXPECT_STREQ(said, c.says);
   }
 }
 

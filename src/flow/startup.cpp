@@ -44,19 +44,23 @@ void StartupFailure(const DataFileFailure& failure) {
   exit(-1);
 }
 
-int SayHowSaved(const SaveResult& result) {
+int HowSaved(const SaveResult& result, char* out, int capacity) {
+  const size_t size = static_cast<size_t>(capacity);
+  out[0] = 0;
   switch (result.outcome) {
     case kSaved:
       return 1;
     case kSavedInPlayerFolder:
-      WriteFormatted("\nここには書けないため、冒険の記録は %s に保存しました。\n", result.folder);
+      snprintf(out, size, "冒険の記録の保存先: %s\n",
+               result.folder);
       return 1;
     case kSaveKeptNewer:
-      WriteFormatted("\nほかの実行が冒険の記録を先に保存していたため、そちらを残しました。\n");
-      WriteFormatted("この勝利は保存されていません。\n");
+      snprintf(out, size,
+               "ほかの実行が冒険の記録を先に保存していたため、そちらを残しました。\n"
+               "この勝利は保存されていません。\n");
       return 0;
     default:
-      WriteFormatted("\n冒険の記録を保存できませんでした（%s）。\n", strerror(result.error));
+      snprintf(out, size, "冒険の記録を保存できませんでした（%s）。\n", strerror(result.error));
       return 0;
   }
 }

@@ -16,9 +16,10 @@ void LoadGameData();
 // The four lines and the wait, without the end of the process.
 void ShowStartupFailure();
 
-// After a save (SaveKeptFile, SaveHeroStatus): nothing when it went where
-// the file was read; one line that says where, the time it went to the
-// player's own data folder instead; the lines that say why when it failed or
-// kept another run's newer record. 1 when the adventure goes on, 0 when it
+// What the player reads after a save (SaveKeptFile, SaveHeroStatus), into
+// out: nothing when it went where the file was read; one line that says
+// where, the time it went to the player's own data folder instead; the
+// lines that say why when it failed or kept another run's newer record.
+// Each line ends with a line break. 1 when the adventure goes on, 0 when it
 // ends there. Every save of the adventure says so through this.
-int SayHowSaved(const SaveResult& result);
+int HowSaved(const SaveResult& result, char* out, int capacity);

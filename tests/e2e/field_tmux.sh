@@ -8,7 +8,8 @@
 #             the field comes back with the Knight; q then ends the program
 #   savefails the same victory under a file size limit of 0: the screen says the
 #             save failed, status 1, the old hero file kept and no new one left
-#   defeat    a sure defeat leaves the hero file as it was
+#   defeat    a sure defeat leaves the hero file as it was; the field offers
+#             to try again, and q there ends the program
 #   quit      q ends the program, status 0, the terminal back in its own mode
 #   sigint    Ctrl-C while the keys are polled: the terminal back in its own mode
 #   sigquit   Ctrl-\ likewise
@@ -166,7 +167,9 @@ case $case_name in
     ;;
   defeat)
     wait_for "主人公の負けです。" 60 || exit 1
-    enter_until_end 10 || exit 1
+    wait_for "q : やめる" 20 || exit 1
+    keys q
+    wait_end || exit 1
     cmp -s "$work/Hero_Status_Info.txt" "$work/hero_before" || { echo "a defeat changed the hero file"; fail=1; }
     ;;
   quit)

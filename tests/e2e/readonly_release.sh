@@ -71,8 +71,8 @@ play first.log || exit 1
 [ "$(cat "$work/status")" = 0 ] || { echo "status $(cat "$work/status") after the adventure"; fail=1; }
 grep -qF "六つの駒をすべて倒しました。" "$work/first.log" || { echo "the adventure did not end with the King"; fail=1; }
 # The line as the terminal got it, the rows it ran over joined.
-said=$(tr -d '\r\n' <"$work/first.log" | grep -oF "ここには書けないため、冒険の記録は $player に保存しました。" | wc -l)
-[ "$said" = 1 ] || { echo "the line where the hero went was said $said times"; grep -a "書けない" "$work/first.log"; fail=1; }
+said=$(tr -d '\r\n' <"$work/first.log" | grep -oF "冒険の記録の保存先: $player" | wc -l)
+[ "$said" = 1 ] || { echo "the line where the hero went was said $said times"; grep -a "保存先" "$work/first.log"; fail=1; }
 listing >"$work/after"
 cmp -s "$work/before" "$work/after" || { echo "the release folder changed:"; diff "$work/before" "$work/after"; fail=1; }
 [ "$(stat -c %a "$player")" = 700 ] || { echo "the player's folder has mode $(stat -c %a "$player")"; fail=1; }
@@ -87,5 +87,5 @@ capture_level=""
 tmux -L "$socket" kill-server 2>/dev/null  # the first run's, done
 play second.log q || exit 1
 [ "$capture_level" = "レベル : $saved" ] || { echo "the next start shows '$capture_level', saved $saved"; fail=1; }
-tr -d '\r\n' <"$work/second.log" | grep -qF "ここには書けない" && { echo "the line came again"; fail=1; }
+tr -d '\r\n' <"$work/second.log" | grep -qF "冒険の記録の保存先" && { echo "the line came again"; fail=1; }
 exit $fail
