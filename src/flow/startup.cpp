@@ -51,8 +51,7 @@ int HowSaved(const SaveResult& result, char* out, int capacity) {
     case kSaved:
       return 1;
     case kSavedInPlayerFolder:
-      snprintf(out, size, "冒険の記録の保存先: %s\n",
-               result.folder);
+      snprintf(out, size, "冒険の記録の保存先: %s\n", result.folder);
       return 1;
     case kSaveKeptNewer:
       snprintf(out, size,
