@@ -127,7 +127,7 @@ TEST_P(FramesTest, TheBattleScreenAndItsMessagesShowAtEveryFrameWhatWasDrawn) {
   EXPECT_GT(frames, 100);
   // The battle's messages run on below the screen and scroll it up.
   MemoryFeedInput("\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n", 20);
-  FightPawn();
+  FightPiece();
   ClosingPrompt();
   EndFrame();
   EXPECT_GT(memory_console.scrolls, 0);
