@@ -2,7 +2,10 @@
 // read without waiting and turned into key codes by the key decoder. An
 // Escape that nothing follows within the settle time stands for itself; up
 // to then the bytes of a sequence may come apart, as over a slow link.
-// Turning the polling off drops what it did not read.
+// Turning the polling off drops what it did not read. While the keys of a
+// terminal are polled, Ctrl-D ends the input as it ends a line's, and so
+// does the input's own end: one Escape stands for the end, so that a screen
+// that waits on keys ends as with q, and nothing more comes.
 #include <errno.h>
 #include <poll.h>
 #include <termios.h>
@@ -51,10 +54,14 @@ bool FillKeys(int timeout_ms) {
   unsigned char bytes[64];
   ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
   if (n <= 0) {
-    if (n == 0 || errno != EINTR) keys_ended = true;
+    if (n == 0 || errno != EINTR) {
+      keys_ended = true;
+      if (key_polling) KeyDecoderEnd(&keys);  // the screen that polls ends as with Escape
+    }
     return false;
   }
   KeyDecoderFeed(&keys, bytes, static_cast<int>(n));
+  if (keys.ended) keys_ended = true;                                         // Ctrl-D
   if (question_open && keys.reports != question_reports) question_open = 0;  // answered late
   return true;
 }
@@ -106,8 +113,10 @@ void KeyMode(int on) {
   if (on) {
     if (key_polling) return;
     key_polling = true;
-    // A double-byte character typed in a Shift_JIS terminal is no key.
+    // A double-byte character typed in a Shift_JIS terminal is no key, and
+    // Ctrl-D ends the input, as it does on a line.
     keys.sjis_pairs = screen.sjis_terminal;
+    keys.end_key = input_is_terminal ? 1 : 0;
     if (input_is_terminal && !owned) WantProgramMode(true);
   } else {
     // Keys typed for the polling do not carry over to line input.
