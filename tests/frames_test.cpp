@@ -134,16 +134,16 @@ TEST_P(FramesTest, TheWipesAndTheFieldShowAtEveryFrameWhatWasDrawn) {
   ASSERT_EQ(LoadHeroStatus() && LoadAllEnemies(), 1);
   LoadFieldMap("field_map.txt");
   BothBegin();
-  WipeIn();
-  WipeOut();
+  WipeIn(kFieldRows, kFieldColumns);
+  WipeOut(kFieldRows, kFieldColumns);
   DrawFieldPicture();
   MoveHero(kKeyDown);
   MoveHero(kKeyRight);
   StepEnemyLeft(enemies[kPawn]);
   Pause(10);
   // As when a piece meets the hero: the wipes over the map.
-  WipeIn();
-  WipeOut();
+  WipeIn(kFieldRows, kFieldColumns);
+  WipeOut(kFieldRows, kFieldColumns);
   ExpectFramesHold();
 }
 

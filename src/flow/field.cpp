@@ -38,8 +38,8 @@ int RepaintField() {
 int ShowField() {
   if (WaitForScreenSize(kFieldNeedColumns, kFieldNeedRows) == kScreenSizeQuit) return 0;
   ConsoleBeginScreen();
-  WipeIn();
-  WipeOut();
+  WipeIn(kFieldRows, kFieldColumns);
+  WipeOut(kFieldRows, kFieldColumns);
   DrawFieldPicture();
   while (ConsoleKeyWaiting()) ConsoleReadKey();
   return 1;
@@ -118,8 +118,8 @@ int RunFieldProgram() {
       return 0;  // q or Escape: nothing saved beyond the victories before
     }
 
-    WipeIn(EraseFieldHint);
-    WipeOut();
+    WipeIn(kFieldRows, kFieldColumns, EraseFieldHint);
+    WipeOut(kFieldRows, kFieldColumns);
     DrawBattleScreen();
     if (!FightPawn()) {
       AnswerClosingPrompt();  // a defeat: nothing saved
