@@ -8,12 +8,15 @@
 #endif
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "data/status.h"
 #include "field/map.h"
 #include "field/round.h"
+#include "flow/adventure.h"
+#include "flow/battle_choice.h"
 #include "flow/size_request.h"
 #include "platform/keys.h"
 #include "platform/memory/memory_console.h"
@@ -119,14 +122,17 @@ TEST_F(FieldProgramTest, AHeroPlaceThatWillNotDoStartsAtTheMapsStartCellAndSaysS
   EXPECT_EQ(start_note.shown, 0);
 }
 
-// What a whole run showed at each closing prompt's read (a battle's end) and
-// each time the field stood anew. It can end the field with q once a given
-// piece has taken a step.
+// What a whole run showed at each battle's prompt (its end) and each time
+// the field stood anew. It can end the field with q once a given piece has
+// taken a step.
 struct BattleSeen {
-  std::string screen;  // the whole screen
-  std::string banner;  // the banner's middle line, columns 24 to 45
-  std::string group;   // the Enemy View's inside, its blanks left out
-  std::string saved;   // the hero file as it then stood
+  std::string screen;      // the whole screen
+  std::string banner;      // the banner's middle line, columns 24 to 45
+  std::string group;       // the Enemy View's inside, its blanks left out
+  std::string saved;       // the hero file as it then stood
+  std::string transcript;  // every byte written since the field stood
+  std::string prompt;      // what the help line asked
+  int hero_x, hero_y;      // where the hero stood in the fight
 };
 struct FieldSeen {
   int piece;           // current_piece
@@ -135,7 +141,7 @@ struct FieldSeen {
   int hero_x, hero_y;  // where the hero stood
   std::string hero;    // what the screen showed there
   std::string hint;    // the key hint, its rows one after another
-  int input_read;      // bytes of line input read by then
+  int64_t clock_ms;    // when it stood
 };
 struct Recording {
   std::vector<BattleSeen> battles;
@@ -143,29 +149,38 @@ struct Recording {
   std::vector<std::string> beside_before_battle;  // what stood right of the map then
   int quit_after_step_of = -1;                    // the piece whose first step brings q
   const ScratchDir* dir = nullptr;
+  std::string transcript;       // the bytes written since the field last stood
+  std::string retry_answers;    // the keys at the offers of a new try, one each ('q' after)
+  bool enter_when_idle = true;  // no key left: Enter at a battle's choice and its
+                                // closing prompt, q at the offer of a new try
 };
 Recording recording;
 
-int RecordingReadChar() {
-  const int row = memory_console.cursor.row;
-  const std::string prompt = "処理を続けるにはENTER";
-  std::string above = row > 0 ? RowText(row - 1) : "";
-  // The first read under the prompt after the field stood: its answer.
-  if (above.size() >= prompt.size() && above.substr(above.size() - prompt.size()) == prompt &&
-      recording.battles.size() < recording.fields.size()) {
-    BattleSeen seen;
-    seen.screen = ScreenText();
-    seen.banner = TextAt(24, 9, 22);
-    for (int r = 1; r <= 5; ++r)
-      for (char c : TextAt(24, r, 22))
-        if (c != ' ') seen.group += c;
-    seen.saved = recording.dir->Read(kHeroFile);
-    recording.battles.push_back(seen);
-  }
-  return MemoryBackend().read_char();
+// The first read of a key once a battle's prompt stands: what it showed.
+void NoteBattleAtPrompt() {
+  if (choice_battle.prompt == nullptr || recording.battles.size() >= recording.fields.size())
+    return;
+  BattleSeen seen;
+  seen.screen = ScreenText();
+  seen.banner = TextAt(24, 9, 22);
+  for (int r = 1; r <= 5; ++r)
+    for (char c : TextAt(24, r, 22))
+      if (c != ' ') seen.group += c;
+  seen.saved = recording.dir->Read(kHeroFile);
+  seen.transcript = recording.transcript;
+  seen.prompt = choice_battle.prompt;
+  seen.hero_x = hero.map_x;
+  seen.hero_y = hero.map_y;
+  recording.battles.push_back(seen);
+}
+
+void RecordingWrite(const char* bytes, int count) {
+  recording.transcript.append(bytes, static_cast<size_t>(count));
+  MemoryBackend().write_bytes(bytes, count);
 }
 
 bool QuitDue() {
+  if (choice_battle.choosing || choice_battle.prompt != nullptr) return false;  // a battle's keys
   if (recording.quit_after_step_of != current_piece || recording.fields.empty()) return false;
   const FieldSeen& field = recording.fields.back();
   const EnemyStatus& e = enemies[current_piece];
@@ -185,20 +200,23 @@ int RecordingKeyWaiting() {
     seen.hero_x = hero.map_x;
     seen.hero_y = hero.map_y;
     seen.hero = TextAt(hero.map_x, hero.map_y, 2);
-    seen.input_read = memory_console.input_next;
+    seen.clock_ms = memory_console.clock_ms;
     for (int r = 1; r <= 6; ++r) {
       std::string line = TextAt(kHintColumn, r, kHintWidth);
       while (!line.empty() && line.back() == ' ') line.pop_back();
       seen.hint += line + "|";
     }
     recording.fields.push_back(seen);
+    recording.transcript.clear();
+    choice_battle.prompt = nullptr;
   }
   if (QuitDue()) return 1;
   return MemoryBackend().key_waiting();
 }
 
 void RecordingBeginScreen() {
-  if (memory_console.key_mode == 0) {  // the battle's screen, after the wipes
+  if (recording.fields.size() > recording.battles.size() &&
+      recording.beside_before_battle.size() < recording.fields.size()) {  // after the wipes
     std::string beside;
     for (int r = 0; r < kFieldRows; ++r) beside += TextAt(kFieldColumns, r, 80 - kFieldColumns);
     recording.beside_before_battle.push_back(beside);
@@ -207,7 +225,18 @@ void RecordingBeginScreen() {
 }
 
 int RecordingReadKey() {
+  NoteBattleAtPrompt();
   if (QuitDue()) return 'q';
+  if (recording.enter_when_idle && memory_console.key_next >= memory_console.key_count &&
+      (choice_battle.choosing || choice_battle.prompt != nullptr)) {
+    const bool retry = choice_battle.prompt != nullptr &&
+                       std::string(choice_battle.prompt).find("やめる") != std::string::npos;
+    if (!retry) return '\n';
+    if (recording.retry_answers.empty()) return 'q';
+    const int answer = recording.retry_answers[0];
+    recording.retry_answers.erase(0, 1);
+    return answer;
+  }
   return MemoryBackend().read_key();
 }
 
@@ -218,7 +247,7 @@ void Record(const ScratchDir& dir, int quit_after_step_of = -1) {
   recording.quit_after_step_of = quit_after_step_of;
   static ConsoleBackend recorder;
   recorder = MemoryBackend();
-  recorder.read_char = RecordingReadChar;
+  recorder.write_bytes = RecordingWrite;
   recorder.key_waiting = RecordingKeyWaiting;
   recorder.read_key = RecordingReadKey;
   recorder.begin_screen = RecordingBeginScreen;
@@ -234,12 +263,20 @@ int SavedLine(const std::string& file, int line) {
 
 TEST_F(FieldProgramTest, AVictorySavesTheLevelAndADefeatSavesNothing) {
   dir.Write(kHeroFile, kStrongHero);
-  Record(dir, kKnight);        // q once the Knight, the next piece, has stepped
-  MemoryFeedInput("\n\n", 2);  // the blow, and the closing prompt's answer
+  Record(dir, kKnight);  // q once the Knight, the next piece, has stepped
+  // Right and then down once the field stands: the Pawn catches the hero
+  // two columns and a row from where the run started.
+  MemoryFeedKey(kKeyPrefix, 1001200);
+  MemoryFeedKey(kKeyRight, 1001200);
+  MemoryFeedKey(kKeyPrefix, 1001400);
+  MemoryFeedKey(kKeyDown, 1001400);
   EXPECT_EQ(RunFieldProgram(), 0);
   ASSERT_EQ(recording.battles.size(), 1u);
+  EXPECT_EQ(recording.battles[0].hero_x, 6);
+  EXPECT_EQ(recording.battles[0].hero_y, 3);
   EXPECT_NE(recording.battles[0].screen.find("Enemy View"), std::string::npos);
   EXPECT_NE(recording.battles[0].screen.find("相手を倒しました。"), std::string::npos);
+  EXPECT_EQ(recording.battles[0].prompt, "処理を続けるにはENTER");
   ASSERT_EQ(recording.fields.size(), 2u);  // the field came back with the Knight
   EXPECT_EQ(recording.fields[1].figure, "騎");
   EXPECT_EQ(dir.Read(kHeroFile), recording.battles[0].saved);  // nothing saved after it
@@ -331,6 +368,7 @@ TEST_F(AdventureTest, TheSixPiecesComeInOrderAndEachVictoryIsSaved) {
     banner.Put(0, 0, "／　　　　  　　　　／").Put(p.name_column - 24, 0, p.name);
     EXPECT_EQ(battle.banner, banner.Row(0));
     EXPECT_NE(battle.screen.find("相手を倒しました。"), std::string::npos);
+    EXPECT_EQ(battle.prompt, "処理を続けるにはENTER");
     // The file after each victory holds the new level, the start place kept.
     EXPECT_EQ(SavedLine(battle.saved, 12), k + 2);
     EXPECT_EQ(SavedLine(battle.saved, 31), 4);
@@ -339,29 +377,48 @@ TEST_F(AdventureTest, TheSixPiecesComeInOrderAndEachVictoryIsSaved) {
     EXPECT_EQ(recording.beside_before_battle[k],
               std::string(kFieldRows * (80 - kFieldColumns), ' '));
     // The closing line after the King alone.
-    EXPECT_EQ(battle.screen.find("六つの駒をすべて倒しました。") != std::string::npos, k == kKing);
+    EXPECT_EQ(battle.transcript.find("六つの駒をすべて倒しました。") != std::string::npos,
+              k == kKing);
   }
   EXPECT_EQ(dir.Read(kHeroFile), recording.battles[kKing].saved);
+  // The ending: the adventure's figures on a screen of their own.
+  const std::string ending = ScreenText();
+  EXPECT_NE(ending.find("六つの駒をすべて倒しました。おめでとう！"), std::string::npos) << ending;
+  EXPECT_NE(ending.find("起動した回数      1 回（負けてすぐやり直した 0 回）"), std::string::npos);
+  EXPECT_NE(ending.find("勝ったバトル      6\n"), std::string::npos);
+  EXPECT_NE(ending.find("負けたバトル      0\n"), std::string::npos);
+  EXPECT_NE(ending.find("主人公のレベル    7\n"), std::string::npos);
+  AdventureRecord kept{};
+  const std::string progress = dir.Read(kProgressFile);
+  ASSERT_EQ(ParseProgress(progress.data(), static_cast<int>(progress.size()), &kept), 1);
+  EXPECT_EQ(kept.next_piece, kEnemyKinds);
+  EXPECT_EQ(kept.battles_won, 6);
 }
 
-TEST_F(AdventureTest, TheLineThatAnswersTheClosingPromptIsNotLeftForTheNextBattle) {
-  // x strikes the Pawn's one blow; "yz" and Enter answer the prompt; the
-  // Knight's blow then finds the line input at its end, as the test feeds it.
-  MemoryFeedInput("xyz\n", 4);
+TEST_F(AdventureTest, KeysTypedBeforeTheClosingPromptDoNotAnswerIt) {
+  // Three Enters typed while the Pawn's battle screen comes in: the first
+  // chooses the blow that wins, the two others were typed before the prompt
+  // stood and are dropped; the prompt waits for the Enter at 1 010 000.
+  for (int k = 0; k < 3; ++k) MemoryFeedKey('\n', 1001500);
+  MemoryFeedKey('\n', 1010000);
   EXPECT_EQ(RunFieldProgram(), 0);
   ASSERT_GE(recording.fields.size(), 2u);
-  EXPECT_EQ(recording.fields[0].input_read, 0);
-  EXPECT_EQ(recording.fields[1].input_read, 4);
+  EXPECT_GE(recording.fields[1].clock_ms, 1010000);
+  EXPECT_NE(recording.battles[0].transcript.find("相手を倒しました。"), std::string::npos);
+  // The level line ended with its line break: the next line of the log
+  // stands on a row of its own, below it.
+  const std::string& shown = recording.battles[0].screen;
+  EXPECT_NE(shown.find("\nレベル : 2\n"), std::string::npos) << shown;
 }
 
 TEST_F(AdventureTest, TheEndOfTheInputEndsTheFieldAtTheNextClosingPrompt) {
-  // The line input ends (Ctrl-D on a terminal) somewhere in the run: the
-  // battle under way goes on as Enter would have it, its victory is saved,
-  // and the field ends at the closing prompt, as q ends it; no later piece
-  // comes and nothing more is saved.
+  // The keys end (Ctrl-D on a terminal) somewhere in the run: the battle
+  // under way goes on as Enter would have it, its victory is saved, and the
+  // field ends at the closing prompt, as q ends it; no later piece comes and
+  // nothing more is saved.
   struct Case {
-    const char* input;  // the lines typed before the end
-    size_t pieces;      // the pieces fought
+    const char* keys;  // the keys pressed before the end, one a battle's read
+    size_t pieces;     // the pieces fought
   } cases[] = {
       {"", 1},         // at the Pawn's blow
       {"\n", 1},       // at the Pawn's closing prompt
@@ -369,12 +426,16 @@ TEST_F(AdventureTest, TheEndOfTheInputEndsTheFieldAtTheNextClosingPrompt) {
       {"\n\n\nx", 2},  // on the Knight's closing prompt, after a letter
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "input: \"" << c.input << "\"");
+    SCOPED_TRACE(testing::Message() << "keys: \"" << c.keys << "\"");
     dir.Write(kHeroFile, kNextDoorHero);
+    std::error_code ignored;
+    std::filesystem::remove(kProgressFile, ignored);
     current_piece = kPawn;
     UseMemoryConsole(kMemoryMaxRows, 1000000);
     Record(dir);
-    MemoryFeedInput(c.input, static_cast<int>(strlen(c.input)));
+    recording.enter_when_idle = false;
+    // Each key well after the one before: none waits when a prompt stands.
+    for (int k = 0; c.keys[k] != 0; ++k) MemoryFeedKey(c.keys[k], 1100000 + 100000 * k);
     EXPECT_EQ(RunFieldProgram(), 0);
     EXPECT_EQ(recording.fields.size(), c.pieces);
     ASSERT_EQ(recording.battles.size(), c.pieces);
@@ -392,11 +453,140 @@ TEST_F(AdventureTest, ADefeatAtTheThirdPieceEndsWithTheFileAsSavedAfterTheSecond
   ASSERT_EQ(recording.battles.size(), 3u);
   EXPECT_EQ(recording.fields.size(), 3u);  // the field did not come back
   const BattleSeen& defeat = recording.battles[2];
-  EXPECT_NE(defeat.screen.find("主人公の負けです。\n処理を続けるにはENTER"), std::string::npos);
-  EXPECT_EQ(defeat.screen.find("相手を倒しました。"), std::string::npos);
+  EXPECT_NE(defeat.screen.find("主人公の負けです。\n"), std::string::npos);
+  EXPECT_EQ(defeat.prompt, "Enter : もう一度  b : ポーンからやり直す  q : やめる");
+  EXPECT_EQ(defeat.transcript.find("相手を倒しました。"), std::string::npos);
   EXPECT_EQ(SavedLine(recording.battles[1].saved, 12), 3);
   EXPECT_EQ(defeat.saved, recording.battles[1].saved);
   EXPECT_EQ(dir.Read(kHeroFile), recording.battles[1].saved);
+}
+
+AdventureRecord SavedProgress(const ScratchDir& dir) {
+  AdventureRecord kept{};
+  const std::string progress = dir.Read(kProgressFile);
+  EXPECT_EQ(ParseProgress(progress.data(), static_cast<int>(progress.size()), &kept), 1);
+  return kept;
+}
+
+TEST_F(AdventureTest, ADefeatIsTriedAgainAtThePieceThatWonAndTheNextLaunchGoesOnThere) {
+  dir.Write(kEnemyFiles[kBishop], "ビショップ 3 僧 0 2 0 60000 100 3400 1 60000 0 2 2");
+  recording.retry_answers = "\n";  // again at once; then q
+  EXPECT_EQ(RunFieldProgram(), 0);
+  ASSERT_EQ(recording.fields.size(), 4u);
+  EXPECT_EQ(recording.fields[2].piece, kBishop);
+  EXPECT_EQ(recording.fields[3].piece, kBishop);  // the new try, at the piece that won
+  const std::string after_knight = recording.battles[1].saved;
+  EXPECT_EQ(dir.Read(kHeroFile), after_knight);
+  AdventureRecord kept = SavedProgress(dir);
+  EXPECT_EQ(kept.next_piece, kBishop);
+  EXPECT_EQ(kept.launches, 1);
+  EXPECT_EQ(kept.retries, 1);
+  EXPECT_EQ(kept.battles_won, 2);
+  EXPECT_EQ(kept.battles_lost, 2);
+  EXPECT_EQ(kept.items, kItemsAtStart + 2);  // one a victory
+
+  // The next launch goes on at the Bishop; b there starts over at the Pawn.
+  UseMemoryConsole(kMemoryMaxRows, 5000000);
+  Record(dir);
+  recording.retry_answers = "b";
+  EXPECT_EQ(RunFieldProgram(), 0);
+  ASSERT_EQ(recording.fields.size(), 4u);
+  EXPECT_EQ(recording.fields[0].piece, kBishop);
+  EXPECT_EQ(recording.fields[1].piece, kPawn);
+  EXPECT_EQ(recording.fields[3].piece, kBishop);
+  kept = SavedProgress(dir);
+  EXPECT_EQ(kept.launches, 2);
+  EXPECT_EQ(kept.retries, 2);
+  EXPECT_EQ(kept.battles_won, 4);
+  EXPECT_EQ(kept.battles_lost, 4);
+}
+
+TEST_F(AdventureTest, AFlightBringsTheSamePieceBackWholeAtItsPlaceForAnItem) {
+  // Up and Enter at the Pawn's first choice: にげる. The Pawn strikes as the
+  // hero goes (SwordCut's 1000 and more: the hero has 20000 hit points);
+  // then the field comes back with the Pawn at its own place, and Enter
+  // beats it; q once the Knight has stepped.
+  const std::string hero_file = "勇者 20000 1 1 1 1 99 0 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 4 2";
+  dir.Write(kHeroFile, hero_file);
+  MemoryFeedKey(kKeyPrefix, 1100000);
+  MemoryFeedKey(kKeyUp, 1100000);
+  MemoryFeedKey('\n', 1100000);
+  recording.quit_after_step_of = kKnight;
+  EXPECT_EQ(RunFieldProgram(), 0);
+  ASSERT_EQ(recording.fields.size(), 3u);
+  ASSERT_EQ(recording.battles.size(), 2u);
+  const std::string& fled = recording.battles[0].transcript;
+  EXPECT_NE(fled.find("主人公は逃げ出した。"), std::string::npos);
+  EXPECT_NE(fled.find("やくそうを一つ落としました。"), std::string::npos);
+  EXPECT_EQ(fled.find("相手に"), std::string::npos);
+  EXPECT_EQ(recording.battles[0].saved, hero_file);  // a flight saves no hero
+  EXPECT_EQ(recording.fields[1].piece, kPawn);
+  EXPECT_EQ(recording.fields[1].x, 6);
+  EXPECT_EQ(recording.fields[1].y, 2);
+  EXPECT_EQ(recording.fields[1].figure, "兵");
+  EXPECT_EQ(recording.fields[2].piece, kKnight);
+  AdventureRecord kept = SavedProgress(dir);
+  EXPECT_EQ(kept.next_piece, kKnight);
+  EXPECT_EQ(kept.battles_fled, 1);
+  EXPECT_EQ(kept.battles_won, 1);
+  EXPECT_EQ(kept.items, kItemsAtStart - 1 + 1);  // one dropped, one won
+}
+
+TEST_F(FieldProgramTest, AProgressFileLostTornOrOfAnotherHeroStartsANewAdventure) {
+  ASSERT_EQ(LoadHeroStatus(), 1);  // the shipped hero: level 1, exp 0
+  const std::string header = "chess-battle progress 1\n";
+  const std::string whole = header + "3\n4\n5\n1\n6\n2\n1\n600\n1\n0\n";
+  struct Case {
+    const char* name;
+    std::string bytes;  // the file; "-" for none, "/" for a folder in its place
+    int taken;
+  } cases[] = {
+      {"whole", whole, 1},
+      {"lost", "-", 0},
+      {"a folder in its place", "/", 0},
+      {"empty", "", 0},
+      {"cut in its last number", whole.substr(0, whole.size() - 1), 0},
+      {"cut after four lines", header + "3\n4\n5\n1\n", 0},
+      {"a piece past the King", header + "7\n4\n5\n1\n6\n2\n1\n600\n1\n0\n", 0},
+      {"a negative stock", header + "3\n-4\n5\n1\n6\n2\n1\n600\n1\n0\n", 0},
+      {"a line more", whole + "9\n", 0},
+      {"CR LF", "chess-battle progress 1\r\n3\r\n", 0},
+      {"of a newer form", "chess-battle progress 2\n3\n4\n5\n1\n6\n2\n1\n600\n1\n0\n", 0},
+      {"of another hero (level 4)", header + "3\n4\n5\n1\n6\n2\n1\n600\n4\n0\n", 0},
+      {"of the same hero later on (exp 90)", header + "3\n4\n5\n1\n6\n2\n1\n600\n1\n90\n", 0},
+      {"bytes of no form", std::string("\x81\x40\xff\x00zz", 6), 0},
+  };
+  const std::string hero_before = dir.Read(kHeroFile);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ignored;
+    std::filesystem::remove(kProgressFile, ignored);  // a file, or an empty folder
+    if (c.bytes == "/")
+      MakeFolder(kProgressFile);
+    else if (c.bytes != "-")
+      dir.Write(kProgressFile, c.bytes);
+    EXPECT_EQ(LoadProgress(), c.taken);
+    EXPECT_EQ(adventure.next_piece, c.taken ? 3 : kPawn);
+    EXPECT_EQ(adventure.items, c.taken ? 4 : kItemsAtStart);
+    EXPECT_EQ(adventure.battles_won, c.taken ? 6 : 0);
+    if (c.bytes != "-" && c.bytes != "/") {
+      EXPECT_EQ(dir.Read(kProgressFile), c.bytes);  // reading writes nothing
+    }
+  }
+  // A torn file under the field program: the adventure starts at the Pawn,
+  // the hero file untouched, and the file whole again once it is saved.
+  std::error_code ignored;
+  std::filesystem::remove(kProgressFile, ignored);
+  dir.Write(kProgressFile, header + "3\n4\n");
+  MemoryFeedKey('q', 1002000);
+  EXPECT_EQ(RunFieldProgram(), 0);
+  EXPECT_EQ(TextAt(enemies[kPawn].map_x, enemies[kPawn].map_y, 2), enemies[kPawn].glyph);
+  EXPECT_EQ(dir.Read(kHeroFile), hero_before);
+  AdventureRecord kept{};
+  const std::string progress = dir.Read(kProgressFile);
+  EXPECT_EQ(ParseProgress(progress.data(), static_cast<int>(progress.size()), &kept), 1);
+  EXPECT_EQ(kept.next_piece, kPawn);
+  EXPECT_EQ(kept.launches, 1);
 }
 
 // The key hint's rows as they stand at each pause.
@@ -494,15 +684,25 @@ TEST_F(FieldProgramTest, AVictoryThatCannotBeSavedSaysSoAndEndsWithItsStatus) {
 #endif
 
 TEST_F(FieldProgramTest, WithoutATerminalTheFieldEndsAtOnceTouchingNothing) {
-  memory_console.interactive = 0;
-  dir.Write(kHeroFile, kStrongHero);
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(RunFieldProgram(), kNoTerminalStatus);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "field: standard input and output must be a terminal\n");
-  EXPECT_TRUE(ScreenBlank());
-  EXPECT_EQ(memory_console.reads + memory_console.key_polls, 0);
-  EXPECT_EQ(dir.Read(kHeroFile), kStrongHero);
+  struct Case {
+    int interactive;   // what the console says
+    const char* line;  // on standard error
+  } cases[] = {
+      {0, "field: standard input and output must be a terminal\n"},
+      {kConsoleNoCursor, "field: the terminal cannot move its cursor (TERM=dumb)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    UseMemoryConsole(60, 1000000);
+    memory_console.interactive = c.interactive;
+    dir.Write(kHeroFile, kStrongHero);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(RunFieldProgram(), kNoTerminalStatus);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line);
+    EXPECT_TRUE(ScreenBlank());
+    EXPECT_EQ(memory_console.reads + memory_console.key_polls, 0);
+    EXPECT_EQ(dir.Read(kHeroFile), kStrongHero);
+  }
 }
 
 TEST_F(FieldProgramTest, ASpoiledPictureIsDrawnAgainWholeAtTheNextTick) {

@@ -1,6 +1,10 @@
 #include "platform/key_decoder.h"
 
+#include "common/sjis.h"
+
 namespace {
+
+constexpr unsigned char kCtrlD = 0x04;
 
 bool IsQuit(int key) { return key < kKeyArrow && IsQuitKey(key); }
 
@@ -109,14 +113,34 @@ Scan Escape(KeyDecoder* d, const unsigned char* s, int n, int* used) {
     return kDone;
   }
   // Escape and another key: Alt and that key, dropped; before another
-  // Escape, the first one is dropped alone.
-  *used = s[1] == 0x1B ? 1 : 2;
+  // Escape or the end key, the first one is dropped alone. Alt and a
+  // double-byte character: its trail byte goes too.
+  if (d->sjis_pairs && IsSjisLead(s[1])) {
+    if (n < 3) {
+      d->lead_waiting = 1;
+      *used = 2;
+      return kDone;
+    }
+    *used = IsSjisTrail(s[2]) ? 3 : 2;
+    return kDone;
+  }
+  *used = s[1] == 0x1B || (s[1] == kCtrlD && d->end_key) ? 1 : 2;
   return kDone;
 }
 
 void Decode(KeyDecoder* d, const unsigned char* s, int n) {
   int i = 0;
-  while (i < n) {
+  while (i < n && !d->ended) {
+    if (d->lead_waiting) {  // the trail byte of a pair goes with its lead byte
+      d->lead_waiting = 0;
+      if (IsSjisTrail(s[i])) ++i;
+      continue;
+    }
+    if (d->sjis_pairs && IsSjisLead(s[i])) {
+      d->lead_waiting = 1;
+      ++i;
+      continue;
+    }
     if (d->discarding) {
       if (s[i] >= 0x20 && s[i] <= 0x7E) {
         if (s[i] >= 0x40) d->discarding = 0;  // its final byte
@@ -124,6 +148,10 @@ void Decode(KeyDecoder* d, const unsigned char* s, int n) {
         continue;
       }
       d->discarding = 0;
+    }
+    if (s[i] == kCtrlD && d->end_key) {
+      KeyDecoderEnd(d);
+      return;
     }
     if (s[i] != kKeyEscape) {
       Push(d, s[i]);
@@ -150,6 +178,19 @@ void KeyDecoderReset(KeyDecoder* d) {
   d->reports = 0;
   d->report_row = 0;
   d->report_column = 0;
+  d->sjis_pairs = 0;
+  d->lead_waiting = 0;
+  d->end_key = 0;
+  d->ended = 0;
+}
+
+void KeyDecoderEnd(KeyDecoder* d) {
+  if (d->ended) return;
+  KeyDecoderSettle(d);
+  d->lead_waiting = 0;
+  d->discarding = 0;
+  Push(d, kKeyEscape);
+  d->ended = 1;
 }
 
 void KeyDecoderFeed(KeyDecoder* d, const unsigned char* bytes, int count) {

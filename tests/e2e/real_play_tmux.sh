@@ -131,8 +131,9 @@ case $case_name in
     keys "sh -c 'trap \"\" TSTP; exec \"$field\"'" Enter
     wait_for "q / Esc" 10 || exit 1
     pid=$(program_pid)
-    keys C-z
-    sleep 0.5
+    # An arrow after Ctrl-Z moves the hero only if the program still runs.
+    keys C-z Down
+    wait_row 3 "#   ●" 5 || { echo "after Ctrl-Z the arrow did not move the hero"; fail=1; }
     [ "$(state_of "$pid")" != T ] || { echo "Ctrl-Z stopped it though the stop was ignored"; fail=1; }
     expect_mode "after Ctrl-Z" "-icanon -echo "
     keys q
@@ -161,7 +162,8 @@ case $case_name in
   battle_stop)
     start_bash 80 40
     keys "clear; '$battle'" Enter
-    sleep 0.25  # the screen slides in for 0.52 s
+    # As soon as the program has the terminal: the screen slides in for 0.52 s.
+    expect_mode "started" "-icanon -echo " || exit 1
     keys C-z
     wait_for "Stopped" 5 || fail=1
     keys "fg" Enter
@@ -185,15 +187,14 @@ case $case_name in
     keys "clear; '$battle'" Enter
     settle || exit 1
     keys a b
-    settle || exit 1
+    wait_last_line ab 10 || exit 1
     keys C-z
     wait_for "Stopped" 5 || fail=1
     keys "fg" Enter
     settle || exit 1
     keys BSpace
+    wait_last_line a 10 || { echo "after Backspace"; fail=1; }
     settle || exit 1
-    last=$(capture | grep -v '^$' | tail -n 1)
-    [[ "$last" == *a ]] || { echo "after Backspace the line shows '$last', expected it to end in a"; fail=1; }
     keys Enter
     settle || exit 1
     blows=$(capture -S - | grep -c '相手に')
@@ -242,8 +243,9 @@ case $case_name in
     wait_for "q / Esc" 10 || exit 1
     pid=$(program_pid)
     keys -l "$(printf '\033[M HK')"  # read as keys, H and K would move it up and left
-    sleep 0.6
-    [[ "$(row 2)" == "#   ●"* ]] || { echo "a mouse report moved the hero: $(row 2)"; fail=1; }
+    # Then Down: one row below the start only if the report moved nothing.
+    keys Down
+    wait_row 3 "#   ●" 5 || { echo "a mouse report moved the hero"; fail=1; }
     keys q
     gone "$pid" 2 || fail=1
     ;;
@@ -283,11 +285,9 @@ case $case_name in
     tmux -L "$socket" resize-window -x 80 -y 17
     wait_for "残りのHP" 10 || exit 1
     settle || exit 1
-    if ! diff <(capture | head -n 10) <(head -n 10 "$here/expected_screen_shipped.txt") >"$work/diff"; then
-      echo "at 80 x 17 the screen went out of view before the first Enter (< seen, > expected):"
-      cat "$work/diff"
-      fail=1
-    fi
+    head -n 10 "$here/expected_screen_shipped.txt" >"$work/expected_rows"
+    wait_picture "$work/expected_rows" 10 10 ||
+      { echo "at 80 x 17 the screen went out of view before the first Enter"; fail=1; }
     ;;
 esac
 exit $fail

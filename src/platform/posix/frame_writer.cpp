@@ -14,6 +14,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "platform/posix/terminal.h"
@@ -22,6 +23,7 @@ namespace terminal {
 
 TerminalOutput screen;
 bool output_is_terminal = false;
+bool dumb_terminal = false;
 
 namespace {
 
@@ -30,7 +32,7 @@ bool bound = false;                       // the encoder is bound to standard ou
 volatile sig_atomic_t output_failed = 0;  // a write to standard output failed
 bool exiting = false;                     // the way out at exit runs
 
-// The frame being written (screen.out), for a handler: its length and how
+// The frame being written (screen.out.bytes), for a handler: its length and how
 // much of it went out. And for each of two slots, what the end of a frame
 // calls for on the way out (as TerminalOutputEndBytes gives it) and whether
 // the terminal shows its cursor then; `current` is the slot of the last
@@ -103,7 +105,13 @@ bool OpenOutput() {
       close(null);
     }
   }
-  output_is_terminal = !output_closed && isatty(STDOUT_FILENO) == 1;
+  // An unset TERM is no word: most terminals that leave it unset move the
+  // cursor as any other.
+  const char* term = getenv("TERM");
+  const bool says_dumb = term != nullptr && strcmp(term, "dumb") == 0;
+  const bool terminal = !output_closed && isatty(STDOUT_FILENO) == 1;
+  output_is_terminal = terminal && !says_dumb;
+  dumb_terminal = terminal && says_dumb;
   return output_closed;
 }
 
@@ -111,15 +119,24 @@ void ReadSize(int* width, int* rows) {
   *width = 80;
   *rows = 1 << 30;  // not a terminal: rows only ever go on
   struct winsize size;
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+  if (output_is_terminal && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
     *width = size.ws_col;
     if (size.ws_row > 0) *rows = size.ws_row;
   }
 }
 
+void ReadOutputProcessing() {
+  struct termios mode;
+  screen.line_feed_returns = output_is_terminal && tcgetattr(STDOUT_FILENO, &mode) == 0 &&
+                                     (mode.c_oflag & OPOST) != 0 && (mode.c_oflag & ONLCR) != 0
+                                 ? 1
+                                 : 0;
+}
+
 void BindEncoder(int width, int rows, int sjis_terminal) {
   TerminalOutputInit(&screen, WriteFrame, width, rows, sjis_terminal);
   if (output_is_terminal) TerminalOutputKeep(&screen, &picture);
+  ReadOutputProcessing();
   bound = true;
   ShowCursor(false);
 }
@@ -143,7 +160,7 @@ void SendWayOut() {
   int slot = current;
   if (writing) {
     slot = writing_slot;
-    WriteNow(screen.out + frame_sent, frame_length - frame_sent);
+    WriteNow(screen.out.bytes + frame_sent, frame_length - frame_sent);
     frame_sent = frame_length;
   }
   if (bound && output_is_terminal) {
