@@ -183,8 +183,8 @@ TEST_P(WireBytesTest, TheWireBenchsScenesSendTheirKnownBytes) {
       {"the battle screen's slide-in", DrawBattleScreen, 2654},
       {"the field's wipes",
        [] {
-         WipeIn();
-         WipeOut();
+         WipeIn(kFieldRows, kFieldColumns);
+         WipeOut(kFieldRows, kFieldColumns);
        },
        2803},
       {"the field's map",
