@@ -26,10 +26,6 @@ int Passable(int code, int x, int y) {
   }
 }
 
-bool IsDirection(int code) {
-  return code == kKeyUp || code == kKeyDown || code == kKeyLeft || code == kKeyRight;
-}
-
 // Erases the figure, moves it, draws it at its new place; line writes, so the
 // cursor ends at column 0 of the row below the figure.
 void Step(int code, uint16_t& x, uint16_t& y, const char* picture) {
