@@ -19,15 +19,16 @@ for run in "${runs[@]}"; do
   fi
   end=$(date +%s%N)
   echo "release in $work/$run: $(awk -v ns=$((end - start)) 'BEGIN { printf "%.1f", ns / 1e9 }') s"
-  (cd "$work/$run/dist" && sha256sum ./*.tar.gz ./*.zip) >"$work/sums.${run//\//_}"
+  (cd "$work/$run/dist" && sha256sum ./*.tar.gz ./*.zip ./*.deb) >"$work/sums.${run//\//_}"
 done
 cat "$work/sums.one"
 dist=$work/one/dist
-for archive in "$dist"/*.tar.gz "$dist"/*.zip; do
+for archive in "$dist"/*.tar.gz "$dist"/*.zip "$dist"/*.deb; do
   echo "$(basename "$archive"): $(stat -c %s "$archive") bytes"
   case $archive in
     *.tar.gz) tar -tvzf "$archive" --numeric-owner ;;
     *.zip) unzip -Z -l "$archive" | sed '1,2d;$d' ;;
+    *.deb) dpkg-deb -c "$archive" ;;
   esac
 done
 if cmp -s "$work/sums.one" "$work/sums.second_run"; then

@@ -1,12 +1,15 @@
 // Bytes on the wire: the game's terminal back end against ncurses drawing the
 // very same frames. Each scene is drawn by the game on the in-memory console,
 // and at once through the terminal encoder as the terminal back end sends it
-// (one flush per pause); the in-memory console's picture at every pause is a
-// frame. ncurses then draws the same frames on a pseudo-terminal, one
-// refresh per frame (the cursor hidden and left where it falls, as the game
-// leaves it while it draws). Prints per scene the frames, the game's bytes
-// and writes, ncurses' bytes and writes, and the ratio of the bytes; and the
-// encoder's CPU time per frame.
+// (one flush per pause, written to a pseudo-terminal whose output processing
+// is as it starts, a line feed returning too, as the back end reads it); the
+// in-memory console's picture at every pause is a frame. ncurses then draws
+// the same frames on a pseudo-terminal, one refresh per frame (the cursor
+// hidden and left where it falls, as the game leaves it while it draws).
+// Both are counted where the terminal gets them, after the pseudo-terminal.
+// Prints per scene the frames, the game's bytes (as the terminal gets them,
+// and as the encoder sent them) and writes, ncurses' bytes and writes, and
+// the ratio of the bytes; and the encoder's CPU time per frame.
 //
 // Usage: wire_bench DATA_DIR SCENE (slide, wipes or map) [cpu]. ncurses'
 // writes are counted by the bench script (strace), on file descriptor 10;
@@ -17,6 +20,7 @@
 #include <ncursesw/curses.h>
 #include <poll.h>
 #include <pty.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -57,12 +61,45 @@ double CpuSeconds() {
   return t.tv_sec + t.tv_nsec / 1e9;
 }
 
-FILE* dump = nullptr;  // WIRE_DUMP: the game's bytes, to look at
+FILE* dump = nullptr;  // WIRE_DUMP: the game's bytes as the terminal gets them, to look at
+
+// The game's pseudo-terminal: the encoder's writes go to its terminal side,
+// and what a terminal gets is read from the other.
+int game_master = -1, game_slave = -1;
+bool to_pty = false;       // the encoder's bytes go to the pseudo-terminal
+bool counting = false;     // what comes out of it is counted
+long long wire_bytes = 0;  // the game's bytes as the terminal gets them
+
+// Reads what the pseudo-terminal passed on; with settle, until nothing more
+// comes for a while.
+void DrainGame(bool settle) {
+  char buffer[65536];
+  for (;;) {
+    if (settle) {
+      struct pollfd p = {game_master, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) return;
+    }
+    ssize_t n = read(game_master, buffer, sizeof buffer);
+    if (n <= 0) {
+      if (settle) continue;
+      return;
+    }
+    if (!counting) continue;
+    wire_bytes += n;
+    if (dump != nullptr) fwrite(buffer, 1, static_cast<size_t>(n), dump);
+  }
+}
 
 void Sink(const char* bytes, int count) {
   game_bytes += count;
   ++game_writes;
-  if (dump != nullptr) fwrite(bytes, 1, static_cast<size_t>(count), dump);
+  if (!to_pty) return;
+  for (int k = 0; k < count;) {
+    ssize_t n =
+        write(game_slave, bytes + k, static_cast<size_t>(count - k < 1024 ? count - k : 1024));
+    if (n > 0) k += static_cast<int>(n);
+    DrainGame(false);
+  }
 }
 
 // The game's calls go to the in-memory console and to the encoder.
@@ -214,7 +251,16 @@ int main(int argc, char** argv) {
   UseConsoleBackend(&both);
   if (!LoadHeroStatus() || !LoadAllEnemies() || !LoadAllSkills()) return 2;
   LoadFieldMap("field_map.txt");
+  struct winsize size = {};
+  size.ws_col = kMemoryColumns;
+  size.ws_row = kRows;
+  if (openpty(&game_master, &game_slave, nullptr, nullptr, &size) != 0) return 2;
+  fcntl(game_master, F_SETFL, O_NONBLOCK);
   TerminalOutputInit(&encoder, Sink, kMemoryColumns, kRows, 0);
+  // As the terminal back end reads the terminal's output processing.
+  struct termios mode;
+  encoder.line_feed_returns = tcgetattr(game_slave, &mode) == 0 && (mode.c_oflag & OPOST) != 0 &&
+                              (mode.c_oflag & ONLCR) != 0;
   // Kept, as on a terminal, that shows an ambiguous-width character as the
   // environment says (one cell, as ncurses counts it, unless told otherwise).
   static TerminalPicture picture;
@@ -226,15 +272,22 @@ int main(int argc, char** argv) {
   TerminalOutputText(&encoder, "\x81\xA1\x95\xBA",
                      4);                  // the conversion loaded before the clock runs
   TerminalOutputShowCursor(&encoder, 0);  // hidden while the game draws
+  to_pty = true;
   BothBegin();
   TerminalOutputFlush(&encoder);
+  DrainGame(true);  // the first clearing is not counted
   game_bytes = 0;
   game_writes = 0;
   if (getenv("WIRE_DUMP") != nullptr) dump = fopen(getenv("WIRE_DUMP"), "wb");
+  counting = true;
   DrawScene(argv[2]);
+  DrainGame(true);
+  counting = false;
+  to_pty = false;
   if (dump != nullptr) fclose(dump);
   dump = nullptr;
-  const long long scene_bytes = game_bytes;
+  const long long scene_bytes = wire_bytes;
+  const long long scene_sent = game_bytes;
   const int scene_writes = game_writes;
   if (argc == 4) {  // the CPU time only
     printf("encoder_us_per_frame=%.2f\n", EncoderMicrosecondsPerFrame(argv[2], frames.size()));
@@ -242,8 +295,9 @@ int main(int argc, char** argv) {
   }
   int refreshes = 0;
   long long curses = NcursesBytes(&refreshes);
-  printf("%s frames=%zu game_bytes=%lld game_writes=%d ncurses_bytes=%lld ratio=%.2f\n", argv[2],
-         frames.size(), scene_bytes, scene_writes, curses,
-         curses > 0 ? static_cast<double>(scene_bytes) / static_cast<double>(curses) : 0.0);
+  printf(
+      "%s frames=%zu game_bytes=%lld game_sent=%lld game_writes=%d ncurses_bytes=%lld ratio=%.2f\n",
+      argv[2], frames.size(), scene_bytes, scene_sent, scene_writes, curses,
+      curses > 0 ? static_cast<double>(scene_bytes) / static_cast<double>(curses) : 0.0);
   return 0;
 }

@@ -41,6 +41,8 @@ set(GAME_CORE_SOURCES
   ${GAME_TOP}/src/field/movement.cpp
   ${GAME_TOP}/src/field/pursuit.cpp
   ${GAME_TOP}/src/field/round.cpp
+  ${GAME_TOP}/src/field/start.cpp
+  ${GAME_TOP}/src/flow/arguments.cpp
   ${GAME_TOP}/src/flow/battle.cpp
   ${GAME_TOP}/src/flow/field.cpp
   ${GAME_TOP}/src/flow/size_request.cpp
@@ -50,6 +52,8 @@ set(GAME_CORE_SOURCES
 # The terminal encoder and the line editor: pure, but they convert with
 # iconv, which POSIX systems have.
 set(GAME_ENCODER_SOURCES
+  ${GAME_TOP}/src/platform/append_buffer.cpp
+  ${GAME_TOP}/src/platform/conversion.cpp
   ${GAME_TOP}/src/platform/encoder.cpp
   ${GAME_TOP}/src/platform/kept_picture.cpp
   ${GAME_TOP}/src/platform/line_editor.cpp

@@ -11,6 +11,7 @@
 
 #include "common/sjis.h"
 #include "platform/widths.h"
+#include "terminal_renderer.h"
 
 namespace {
 
@@ -301,6 +302,40 @@ TEST(KeptTerminal, OnlyWhatChangedGoesOutWithTheCheapestMoves) {
          TerminalOutputText(t, "\x81\x51\x81\x51\x81\x51\x81\x51  ", 10);
        },
        "\r\x1b[2P"},
+      {"wide characters blanked with blanks, not an erase",
+       [](TerminalOutput* t) {
+         TerminalOutputPlace(t, 10, 3);
+         TerminalOutputText(t, "あいうえ", 8);
+         TerminalOutputPlace(t, 30, 3);
+         TerminalOutputText(t, "z", 1);
+       },
+       [](TerminalOutput* t) {
+         TerminalOutputPlace(t, 10, 3);
+         TerminalOutputText(t, "        ", 8);
+       },
+       "\x1b[11G        "},
+      {"narrow ones erased",
+       [](TerminalOutput* t) {
+         TerminalOutputPlace(t, 10, 3);
+         TerminalOutputText(t, "abcdefgh", 8);
+         TerminalOutputPlace(t, 30, 3);
+         TerminalOutputText(t, "z", 1);
+       },
+       [](TerminalOutput* t) {
+         TerminalOutputPlace(t, 10, 3);
+         TerminalOutputText(t, "        ", 8);
+       },
+       "\r\x1b[18X"},
+      {"an ambiguous character over a wide one: its cells blanked first with blanks",
+       [](TerminalOutput* t) {
+         TerminalOutputPlace(t, 10, 2);
+         TerminalOutputText(t, "あい", 4);
+       },
+       [](TerminalOutput* t) {
+         TerminalOutputPlace(t, 10, 2);
+         TerminalOutputText(t, "●い", 4);
+       },
+       "\x1b[4D  \b\b\xE2\x97\x8F"},
       {"a line break on the last row scrolls",
        [](TerminalOutput* t) {
          TerminalOutputPlace(t, 0, 24);
@@ -319,6 +354,39 @@ TEST(KeptTerminal, OnlyWhatChangedGoesOutWithTheCheapestMoves) {
     Forget(&t);
     c.frame(&t);
     EXPECT_EQ(Sent(&t), c.sent) << c.what;
+  }
+}
+
+TEST(KeptTerminal, ALineFeedAloneStartsTheNextRowWhereTheTerminalReturnsAtOne) {
+  struct Case {
+    int line_feed_returns;
+    std::string moved, scrolled;  // to the next row's start; a line break on the last row
+  } cases[] = {{0, "\r\nb", "\r\ny"}, {1, "\nb", "\ny"}};
+  for (const Case& c : cases) {
+    TerminalOutput t;
+    FreshKeptEncoder(&t, kAmbiguousUnknown);
+    t.line_feed_returns = c.line_feed_returns;
+    TerminalOutputPlace(&t, 5, 3);
+    TerminalOutputText(&t, "a", 1);
+    Forget(&t);
+    TerminalOutputPlace(&t, 0, 4);
+    TerminalOutputText(&t, "b", 1);
+    EXPECT_EQ(Sent(&t), c.moved) << c.line_feed_returns;
+    TerminalOutputPlace(&t, 0, 24);
+    TerminalOutputText(&t, "x", 1);
+    Forget(&t);
+    TerminalOutputText(&t, "\ny", 2);
+    EXPECT_EQ(Sent(&t), c.scrolled) << c.line_feed_returns;
+  }
+  // Flowing, a wrap at the last column likewise.
+  for (const Case& c : cases) {
+    TerminalOutput t;
+    FreshEncoder(&t);
+    t.line_feed_returns = c.line_feed_returns;
+    TerminalOutputPlace(&t, 79, 2);
+    Forget(&t);
+    TerminalOutputText(&t, "zy", 2);
+    EXPECT_EQ(Sent(&t), "z" + c.scrolled) << c.line_feed_returns;
   }
 }
 
@@ -358,6 +426,49 @@ TEST(KeptTerminal, AShownCursorEndsTheFrameWhereTheGamesCursorStands) {
   TerminalOutputShowCursor(&t, 0);
   TerminalOutputText(&t, "z", 1);
   EXPECT_EQ(Sent(&t), "\x1b[?25lz");
+}
+
+TEST(KeptTerminal, AResizedPictureKeepsTheCellsThatFitAndShowsThemWhole) {
+  // Row r of an 80 x 25 picture: its number, letters, and あ in columns 39
+  // and 40 (cut in two at a width of 40).
+  auto row_text = [](int r) {
+    std::string text = std::to_string(100 + r);
+    for (int c = 3; c < 39; ++c) text += static_cast<char>('a' + (r + c) % 26);
+    text += "あ";
+    for (int c = 41; c < 70; ++c) text += static_cast<char>('A' + (r + c) % 26);
+    return text;
+  };
+  struct Case {
+    int width, rows;
+  } cases[] = {{40, 25}, {41, 30}, {120, 25}, {120, 10}, {30, 40}, {80, 12}};
+  for (const Case& c : cases) {
+    TerminalOutput t;
+    FreshKeptEncoder(&t, kAmbiguousWide);
+    for (int r = 0; r < 25; ++r) {
+      const std::string text = row_text(r);
+      TerminalOutputPlace(&t, 0, r);
+      TerminalOutputText(&t, text.data(), static_cast<int>(text.size()));
+    }
+    TerminalOutputPlace(&t, 0, 0);  // the picture stays where it is
+    Forget(&t);
+    TerminalOutputResize(&t, c.width, c.rows);
+    TerminalRenderer terminal(c.width, c.rows);
+    terminal.Feed(Sent(&t));
+    for (int r = 0; r < c.rows; ++r) {
+      std::string want;
+      if (r < 25) {
+        const std::string text = row_text(r);
+        for (int column = 0, k = 0; column < c.width && k < static_cast<int>(text.size());) {
+          const bool wide = text[static_cast<size_t>(k)] & 0x80;
+          if (wide && column + 1 >= c.width) break;
+          want += text.substr(static_cast<size_t>(k), wide ? 2 : 1);
+          k += wide ? 2 : 1;
+          column += wide ? 2 : 1;
+        }
+      }
+      EXPECT_EQ(terminal.Row(r), want) << c.width << " x " << c.rows << ", row " << r;
+    }
+  }
 }
 
 TEST(Widths, TheTableAgreesWithTheCUtf8LocaleOnEveryDoubleByteCharacter) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #endif
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,45 @@ TEST_F(FieldProgramTest, QuitEndsTheFieldWithoutSaving) {
   EXPECT_GT(memory_console.clock_ms, 1002000);  // not the q typed during the wipes
   EXPECT_EQ(memory_console.reads, 0);           // no battle
   EXPECT_EQ(ScreenText().find("Enemy View"), std::string::npos);
+}
+
+// A place from the hero's file that the hero cannot stand on, or that no
+// piece can reach, is left for the map's start cell, and a line under the
+// map says so; the picture above it stays whole. The place the file gives
+// stays in it (q saves nothing).
+TEST_F(FieldProgramTest, AHeroPlaceThatWillNotDoStartsAtTheMapsStartCellAndSaysSo) {
+  struct Case {
+    const char* place;  // the hero file's last two fields
+    const char* note;   // the line under the map; "" for none
+  } cases[] = {
+      {"200\n200", "記録の位置 (200,200) は使えないため、地図の始点 (2,1) から始めます"},
+      {"0\n0", "記録の位置 (0,0) は使えないため、地図の始点 (2,1) から始めます"},  // a wall
+      {"5\n2", "記録の位置 (5,2) は使えないため、地図の始点 (2,1) から始めます"},  // an odd column
+      {"48\n6",
+       "記録の位置 (48,6) は使えないため、地図の始点 (2,1) から始めます"},  // half on a wall
+      {"4\n2", ""},                                                         // the shipped place
+  };
+  const std::string strong(kStrongHero);
+  for (const Case& c : cases) {
+    const std::string file = strong.substr(0, strong.size() - 3) + c.place;
+    dir.Write(kHeroFile, file);
+    UseMemoryConsole(60, 1000000);
+    MemoryFeedKey('q', 1002000);  // once the Pawn pursues
+    EXPECT_EQ(RunFieldProgram(), 0) << c.place;
+    EXPECT_EQ(RowText(0), std::string(53, '#')) << c.place;  // the map stood whole
+    const bool moved = c.note[0] != 0;
+    EXPECT_EQ(TextAt(moved ? 2 : 4, moved ? 1 : 2, 2), "●") << c.place;
+    EXPECT_EQ(RowText(kFieldRows), c.note) << c.place;
+    EXPECT_EQ(dir.Read(kHeroFile), file) << c.place;
+  }
+  // The note goes with the map when the wipe before a battle covers it.
+  EXPECT_EQ(start_note.shown, 0);  // the shipped place last
+  start_note = StartNote{1, 200, 200, 2, 1};
+  DrawFieldPicture();
+  ASSERT_NE(RowText(kFieldRows), "");
+  WipeIn(EraseFieldHint);
+  EXPECT_EQ(RowText(kFieldRows), "");
+  EXPECT_EQ(start_note.shown, 0);
 }
 
 // What a whole run showed at each closing prompt's read (a battle's end) and
@@ -194,7 +234,8 @@ int SavedLine(const std::string& file, int line) {
 
 TEST_F(FieldProgramTest, AVictorySavesTheLevelAndADefeatSavesNothing) {
   dir.Write(kHeroFile, kStrongHero);
-  Record(dir, kKnight);  // q once the Knight, the next piece, has stepped
+  Record(dir, kKnight);        // q once the Knight, the next piece, has stepped
+  MemoryFeedInput("\n\n", 2);  // the blow, and the closing prompt's answer
   EXPECT_EQ(RunFieldProgram(), 0);
   ASSERT_EQ(recording.battles.size(), 1u);
   EXPECT_NE(recording.battles[0].screen.find("Enemy View"), std::string::npos);
@@ -258,6 +299,7 @@ TEST_F(AdventureTest, TheSixPiecesComeInOrderAndEachVictoryIsSaved) {
   // at 1001140): the Pawn steps onto the hero's old place, then follows.
   MemoryFeedKey(kKeyPrefix, 1001200);
   MemoryFeedKey(kKeyDown, 1001200);
+  MemoryFeedInput(std::string(12, '\n').c_str(), 12);  // each piece's blow and closing prompt
   EXPECT_EQ(RunFieldProgram(), 0);
   ASSERT_EQ(recording.fields.size(), 6u);
   ASSERT_EQ(recording.battles.size(), 6u);
@@ -312,10 +354,40 @@ TEST_F(AdventureTest, TheLineThatAnswersTheClosingPromptIsNotLeftForTheNextBattl
   EXPECT_EQ(recording.fields[1].input_read, 4);
 }
 
+TEST_F(AdventureTest, TheEndOfTheInputEndsTheFieldAtTheNextClosingPrompt) {
+  // The line input ends (Ctrl-D on a terminal) somewhere in the run: the
+  // battle under way goes on as Enter would have it, its victory is saved,
+  // and the field ends at the closing prompt, as q ends it; no later piece
+  // comes and nothing more is saved.
+  struct Case {
+    const char* input;  // the lines typed before the end
+    size_t pieces;      // the pieces fought
+  } cases[] = {
+      {"", 1},         // at the Pawn's blow
+      {"\n", 1},       // at the Pawn's closing prompt
+      {"\n\n", 2},     // at the Knight's blow
+      {"\n\n\nx", 2},  // on the Knight's closing prompt, after a letter
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "input: \"" << c.input << "\"");
+    dir.Write(kHeroFile, kNextDoorHero);
+    current_piece = kPawn;
+    UseMemoryConsole(kMemoryMaxRows, 1000000);
+    Record(dir);
+    MemoryFeedInput(c.input, static_cast<int>(strlen(c.input)));
+    EXPECT_EQ(RunFieldProgram(), 0);
+    EXPECT_EQ(recording.fields.size(), c.pieces);
+    ASSERT_EQ(recording.battles.size(), c.pieces);
+    EXPECT_EQ(SavedLine(dir.Read(kHeroFile), 12), static_cast<int>(c.pieces) + 1);  // the level
+    EXPECT_EQ(dir.Read(kHeroFile), recording.battles.back().saved);
+  }
+}
+
 TEST_F(AdventureTest, ADefeatAtTheThirdPieceEndsWithTheFileAsSavedAfterTheSecond) {
   // The Bishop, faster than the hero however it grew, strikes first with an
   // attack of 60000: a thousand and more against a hundred or so hit points.
   dir.Write(kEnemyFiles[kBishop], "ビショップ 3 僧 0 2 0 60000 100 3400 1 60000 0 2 2");
+  MemoryFeedInput("\n\n\n\n", 4);  // the Pawn's and the Knight's blows and prompts
   EXPECT_EQ(RunFieldProgram(), 0);
   ASSERT_EQ(recording.battles.size(), 3u);
   EXPECT_EQ(recording.fields.size(), 3u);  // the field did not come back

@@ -9,6 +9,7 @@
 #include "field/map.h"
 #include "field/movement.h"
 #include "field/pursuit.h"
+#include "field/start.h"
 #include "platform/memory/memory_console.h"
 #include "screen/writer.h"
 #include "support.h"
@@ -144,6 +145,62 @@ TEST_F(FieldTest, PassabilityAtTheBounds) {
     EXPECT_EQ(CanHeroMove(c.code), c.expected) << c.code << " at " << c.x << "," << c.y;
     EXPECT_EQ(CanEnemyMove(c.code, enemies[kPawn]), c.expected) << c.code;
   }
+}
+
+// Where the hero may start: on two open cells that some piece reaches by
+// its steps. The map: a box with a walled pocket (rows 5 to 7, columns 9 to
+// 14) and a wall under one half at (21, 10).
+TEST_F(FieldTest, TheHeroStartsOnOpenGroundThatAPieceCanReach) {
+  std::string map = BoxMap();
+  for (int c = 8; c <= 15; ++c) {
+    SetCell(map, c, 4, '#');
+    SetCell(map, c, 8, '#');
+  }
+  for (int r = 4; r <= 8; ++r) {
+    SetCell(map, 8, r, '#');
+    SetCell(map, 15, r, '#');
+  }
+  SetCell(map, 21, 10, '#');
+  Load(map);
+  for (EnemyStatus& piece : enemies) piece = EnemyStatus{};
+  enemies[kKing].map_x = 30;  // one piece is enough; the others stand on the corner wall
+  enemies[kKing].map_y = 10;
+  struct Case {
+    int x, y, usable;
+  } cases[] = {
+      {30, 10, 1}, {2, 1, 1},     {50, 17, 1}, {31, 10, 0},  // an odd column
+      {0, 0, 0},   {10, 6, 0},                               // a wall; the pocket
+      {20, 10, 0}, {22, 10, 1},                              // the right half on a wall; beside it
+      {52, 5, 0},  {200, 200, 0}, {8, 18, 0},  // on the right edge; off; the bottom wall
+  };
+  for (const Case& c : cases) EXPECT_EQ(UsableStart(c.x, c.y), c.usable) << c.x << "," << c.y;
+  uint16_t x = 99, y = 99;
+  EXPECT_EQ(FindMapStart(&x, &y), 1);
+  EXPECT_EQ(x, 2);  // (1, 1) is open too, but on the other columns
+  EXPECT_EQ(y, 1);
+  // From the pocket the piece reaches only the pocket.
+  enemies[kKing].map_x = 12;
+  enemies[kKing].map_y = 7;
+  EXPECT_EQ(FindMapStart(&x, &y), 1);
+  EXPECT_EQ(x, 10);
+  EXPECT_EQ(y, 5);
+  // No piece reaches ground the hero can stand on: the first such ground.
+  enemies[kKing] = EnemyStatus{};
+  EXPECT_EQ(FindMapStart(&x, &y), 0);
+  EXPECT_EQ(x, 1);
+  EXPECT_EQ(y, 1);
+  // The hero moved only when its place will not do.
+  enemies[kKing].map_x = 30;
+  enemies[kKing].map_y = 10;
+  hero.map_x = 22;
+  hero.map_y = 10;
+  EXPECT_EQ(PlaceHeroAtStart(), 0);
+  EXPECT_EQ(hero.map_x, 22);
+  hero.map_x = 10;
+  hero.map_y = 6;
+  EXPECT_EQ(PlaceHeroAtStart(), 1);
+  EXPECT_EQ(hero.map_x, 2);
+  EXPECT_EQ(hero.map_y, 1);
 }
 
 TEST_F(FieldTest, MoveHeroErasesAndRedrawsOnlyForFreeDirections) {

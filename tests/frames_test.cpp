@@ -37,9 +37,12 @@ int extra_writes = 0;  // frames that took more than one write
 std::vector<TerminalRenderer*> terminals;
 int mismatches = 0;
 
+long long bytes_sent = 0;  // every byte sent so far
+
 void Sink(const char* bytes, int count) {
   frame.append(bytes, static_cast<size_t>(count));
   ++writes_in_frame;
+  bytes_sent += count;
 }
 
 // Sends the frame and checks every terminal's picture.
@@ -95,6 +98,7 @@ class FramesTest : public ::testing::TestWithParam<int> {
     TerminalOutputKeep(&encoder, &picture);
     TerminalOutputShowCursor(&encoder, 0);  // hidden while the game draws
     encoder.ambiguous = GetParam();
+    encoder.line_feed_returns = 1;  // as a terminal's output processing is set, usually
     narrow.ambiguous_cells = 1;
     terminals.clear();
     if (GetParam() != kAmbiguousWide) terminals.push_back(&narrow);
@@ -161,7 +165,115 @@ TEST_P(FramesTest, AfterTheTerminalsPictureIsLostTheNextFrameShowsItWhole) {
   ExpectFramesHold();
 }
 
+// What the scenes of the wire bench send, to the byte, on a terminal that
+// returns at a line feed and shows an ambiguous-width character one cell
+// wide (the bench's default): the drawing is fixed by the shipped data and
+// the in-memory clock, so any byte more or less that the encoder's choices
+// cost shows here, each frame still checked against what was drawn.
+class WireBytesTest : public FramesTest {};
+
+TEST_P(WireBytesTest, TheWireBenchsScenesSendTheirKnownBytes) {
+  ASSERT_EQ(LoadHeroStatus() && LoadAllEnemies() && LoadAllSkills(), 1);
+  LoadFieldMap("field_map.txt");
+  struct Case {
+    const char* scene;
+    void (*draw)();
+    long long bytes;
+  } cases[] = {
+      {"the battle screen's slide-in", DrawBattleScreen, 2654},
+      {"the field's wipes",
+       [] {
+         WipeIn();
+         WipeOut();
+       },
+       2803},
+      {"the field's map",
+       [] {
+         DrawFieldPicture();
+         Pause(0);
+       },
+       470},
+  };
+  for (const Case& c : cases) {  // each on a fresh terminal, as the bench draws it
+    UseMemoryConsole(kRows);
+    UseConsoleBackend(&backend);
+    TerminalOutputInit(&encoder, Sink, 80, kRows, 0);
+    TerminalOutputKeep(&encoder, &picture);
+    TerminalOutputShowCursor(&encoder, 0);
+    encoder.ambiguous = kAmbiguousNarrow;
+    encoder.line_feed_returns = 1;
+    BothBegin();
+    EndFrame();
+    bytes_sent = 0;
+    c.draw();
+    EXPECT_EQ(bytes_sent, c.bytes) << c.scene;
+  }
+  ExpectFramesHold();
+}
+
+// A frame larger than the encoder's buffer goes out in several writes, and
+// the terminal still shows it as drawn: the whole picture, then every row
+// slid two columns, then a line break on the last row that scrolls it.
+TEST(LargeFrames, AFrameLargerThanTheBufferShowsWhatWasDrawn) {
+  setlocale(LC_CTYPE, "C.UTF-8");
+  constexpr int kTallRows = kMemoryMaxRows;
+  UseMemoryConsole(kTallRows);
+  static ConsoleBackend backend;
+  backend = MemoryBackend();
+  backend.write_bytes = BothWrite;
+  backend.place_cursor = BothPlace;
+  backend.begin_screen = BothBegin;
+  UseConsoleBackend(&backend);
+  TerminalOutputInit(&encoder, Sink, 80, kTallRows, 0);
+  TerminalOutputKeep(&encoder, &picture);
+  TerminalOutputShowCursor(&encoder, 0);
+  encoder.ambiguous = kAmbiguousUnknown;  // each ■ and ● padded: the most bytes
+  // On a terminal whose line feed does not return (its output processing
+  // off), as the encoder was told.
+  static TerminalRenderer narrow(80, kTallRows), wide(80, kTallRows);
+  narrow.ambiguous_cells = 1;
+  narrow.line_feed_returns = wide.line_feed_returns = false;
+  terminals = {&narrow, &wide};
+  frame.clear();
+  frames = 0;
+  writes_in_frame = 0;
+  mismatches = 0;
+  auto at = [](int column, int row, const std::string& text) {
+    ConsolePlaceCursor(column, row);
+    ConsoleWrite(text.data(), static_cast<int>(text.size()));
+  };
+  // Row by row its number, then wide characters, a different run on each row.
+  const char* kCharacters[] = {"あ", "■", "●", "◆", "兵", "■", "●", "◆"};
+  auto draw = [&](int column) {
+    for (int r = 0; r < kTallRows; ++r) {
+      char number[8];
+      snprintf(number, sizeof number, "%03d", r);
+      at(0, r, number);
+      std::string run;
+      for (int k = 0; k < 37; ++k) run += kCharacters[(r + k) % 8];
+      at(column, r, run);
+    }
+  };
+  BothBegin();
+  draw(6);
+  TerminalOutputFlush(&encoder);
+  const size_t first_bytes = frame.size();
+  const int first_writes = writes_in_frame;
+  EndFrame();
+  EXPECT_GT(first_bytes, static_cast<size_t>(kTerminalOutMax + kTerminalOutMax / 2));
+  EXPECT_GT(first_writes, 1);
+  for (int r = 0; r < kTallRows; ++r) at(4, r, "  ");
+  draw(4);
+  at(76, 5, "    ");
+  EndFrame();
+  at(3, kTallRows - 1, "\nend");
+  EndFrame();
+  EXPECT_EQ(mismatches, 0);
+  terminals.clear();
+}
+
 INSTANTIATE_TEST_SUITE_P(AmbiguousWidths, FramesTest,
                          ::testing::Values(kAmbiguousUnknown, kAmbiguousNarrow, kAmbiguousWide));
+INSTANTIATE_TEST_SUITE_P(TheBenchsTerminal, WireBytesTest, ::testing::Values(kAmbiguousNarrow));
 
 }  // namespace

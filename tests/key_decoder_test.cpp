@@ -9,9 +9,11 @@ namespace {
 
 // Feeds each piece in turn, settling where a piece is marked as the last
 // bytes for a while, and returns every code decoded.
-std::vector<int> Decode(const std::vector<std::string>& pieces, bool settle_at_end) {
+std::vector<int> Decode(const std::vector<std::string>& pieces, bool settle_at_end,
+                        bool sjis_pairs = false) {
   KeyDecoder d;
   KeyDecoderReset(&d);
+  d.sjis_pairs = sjis_pairs ? 1 : 0;
   std::vector<int> codes;
   for (const std::string& piece : pieces) {
     KeyDecoderFeed(&d, reinterpret_cast<const unsigned char*>(piece.data()),
@@ -89,6 +91,31 @@ TEST(KeyDecoder, ABurstLongerThanTheQueueKeepsItsNewestKeysAndEveryQuitKey) {
   EXPECT_EQ(codes[codes.size() - 3], 224);
   EXPECT_EQ(codes[codes.size() - 2], 72);
   EXPECT_EQ(codes.back(), 'Q');
+}
+
+TEST(KeyDecoder, WithShiftJisPairsADoubleByteCharacterIsNoKey) {
+  struct Case {
+    std::vector<std::string> pieces;
+    std::vector<int> pairs_on;   // Shift_JIS terminal
+    std::vector<int> pairs_off;  // any other: every byte its own code
+  } cases[] = {
+      {{"\x83\x50"}, {}, {0x83, kKeyDown}},  // ケ: its trail is P, down
+      {{"\x83\x51"}, {}, {0x83, 'Q'}},       // ゲ: Q, a quit key
+      {{"\x83\x71"}, {}, {0x83, 'q'}},       // ヒ: q
+      {{"\x83\x50\x83\x50\x83\x50"}, {}, {0x83, 80, 0x83, 80, 0x83, 80}},  // ケケケ
+      {{"\x83", "\x50"}, {}, {0x83, kKeyDown}},              // the pair split across reads
+      {{"\xE0H"}, {}, {kKeyPrefix, kKeyUp}},                 // 0xE0 leads a pair, no prefix
+      {{"a\x88\x9Fq"}, {'a', 'q'}, {'a', 0x88, 0x9F, 'q'}},  // 亜 between two keys
+      {{"\x83\x1b[A"}, {224, 72}, {0x83, 224, 72}},          // a lead without its trail
+      {{"\x1b\x83\x51"}, {}, {'Q'}},                         // Alt and ゲ
+      {{"\x1b\x83", "\x51"}, {}, {'Q'}},                     // the same, split
+      {{"\xB1P"}, {0xB1, kKeyDown}, {0xB1, kKeyDown}},       // a half-width kana is one byte
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.pieces));
+    EXPECT_EQ(Decode(c.pieces, true, true), c.pairs_on);
+    EXPECT_EQ(Decode(c.pieces, true, false), c.pairs_off);
+  }
 }
 
 }  // namespace

@@ -76,6 +76,16 @@ int Finish(PtyChild& child) {
     if (done == child.pid) break;
     WaitToSee(child, "\x01never", 20);
   }
+  // What it wrote last may still be on its way through the terminal: read
+  // to the end, when the terminal's last other user has closed it.
+  for (;;) {
+    struct pollfd p = {child.master, POLLIN, 0};
+    if (poll(&p, 1, 2000) <= 0) break;
+    char bytes[4096];
+    ssize_t n = read(child.master, bytes, sizeof bytes);
+    if (n <= 0) break;
+    child.seen.append(bytes, static_cast<size_t>(n));
+  }
   close(child.master);
   close(child.go_on);
   if (WIFEXITED(status)) return WEXITSTATUS(status);

@@ -66,7 +66,7 @@ void TerminalRenderer::Feed(const std::string& bytes) {
       pending_wrap = false;
       ++i;
     } else if (b == '\n') {
-      x = 0;
+      if (line_feed_returns) x = 0;
       pending_wrap = false;
       LineFeed();
       ++i;

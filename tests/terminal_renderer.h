@@ -3,10 +3,9 @@
 // (absolute, column, row and relative moves, backspace, erasing cells and
 // the rest of a row, clearing; the cursor's modes and a request of the
 // cursor's place ignored; a line feed that also returns as the terminal's
-// output processing makes it; a wrap that waits after the last column;
-// scrolling at the bottom), showing ambiguous-width characters two cells
-// wide or, when told, one; and compares its cells with the in-memory
-// console's.
+// output processing makes it, unless told that it does not; a wrap that waits after the last
+// column; scrolling at the bottom), showing ambiguous-width characters two cells wide or, when
+// told, one; and compares its cells with the in-memory console's.
 #pragma once
 
 #include <iconv.h>
@@ -23,7 +22,8 @@ struct TerminalRenderer {
   std::vector<std::string> cells;  // per cell its Shift_JIS bytes; "" continues a wide one
   int x = 0, y = 0;
   bool pending_wrap = false;
-  int ambiguous_cells = 2;  // the cells an ambiguous-width character takes
+  int ambiguous_cells = 2;        // the cells an ambiguous-width character takes
+  bool line_feed_returns = true;  // a line feed returns too (the output processing's ONLCR)
   iconv_t to_sjis;
 
   TerminalRenderer(int columns, int screen_rows);

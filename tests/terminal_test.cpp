@@ -2,13 +2,19 @@
 // the shell's job control do to it.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 #include "pty_support.h"
+#include "support.h"
 #include "terminal_renderer.h"
 
 namespace {
@@ -137,6 +143,199 @@ TEST(Terminal, ACtrlCWhileAFrameGoesOutSendsNothingTwiceAndThenTheWayOut) {
   // The way out: the cursor below the picture, shown, after all of it.
   EXPECT_NE(child.seen.rfind("\x1b[?25h"), std::string::npos);
   EXPECT_GT(child.seen.rfind("\x1b[?25h"), child.seen.rfind('<'));
+}
+
+// Rows drawn one under the other from the first column, then lines that
+// scroll the screen at the bottom: on a terminal whose output processing
+// returns at a line feed (as a pseudo-terminal starts), each line move is
+// sent as one line feed, never a carriage return that the terminal's own
+// would double.
+int RowsThenScrolls() {
+  ConsoleBeginScreen();
+  for (int r = 0; r < 6; ++r) {
+    char text[8];
+    snprintf(text, sizeof text, "row%d", r);
+    ConsolePlaceCursor(0, r);
+    ConsoleWrite(text, 4);
+    ConsoleSleep(1);
+  }
+  ConsolePlaceCursor(0, 24);
+  ConsoleWrite("last\nmore\nend", 13);
+  ConsoleWrite("<done>", 6);
+  ConsoleSleep(1);
+  return 0;
+}
+
+TEST(Terminal, EachLineMoveIsOneLineFeedOnTheWire) {
+  PtyChild child = StartOnPty(RowsThenScrolls);
+  ASSERT_TRUE(WaitToSee(child, "<done>"));
+  EXPECT_EQ(Finish(child), 0);
+  EXPECT_EQ(child.seen.find("\r\r\n"), std::string::npos);
+  const size_t drawn = child.seen.rfind("\x1b[2J");
+  ASSERT_NE(drawn, std::string::npos);
+  TerminalRenderer terminal(80, 25);
+  terminal.Feed(child.seen.substr(drawn, child.seen.find("<done>") + 6 - drawn));
+  for (int r = 2; r < 6; ++r) EXPECT_EQ(terminal.Row(r - 2), "row" + std::to_string(r)) << r;
+  EXPECT_EQ(terminal.Row(22), "last");
+  EXPECT_EQ(terminal.Row(23), "more");
+  EXPECT_EQ(terminal.Row(24), "end<done>");
+}
+
+// Draws a row under a cleared screen, the cursor hidden, and then goes on
+// pausing, as an animation does, until a signal ends it.
+int DrawThenPause() {
+  struct rlimit no_core = {0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);  // the signals that dump a core dump none here
+  ConsoleBeginScreen();
+  ConsolePlaceCursor(0, 3);
+  ConsoleWrite("<drawn>", 7);
+  for (int k = 0; k < 2000; ++k) ConsoleSleep(10);
+  return 3;  // no signal came
+}
+
+// The terminal's mode as the program's side of it has it.
+bool Echoes(int master, bool* edits_lines) {
+  struct termios mode;
+  if (tcgetattr(master, &mode) != 0) return false;
+  *edits_lines = (mode.c_lflag & ICANON) != 0;
+  return (mode.c_lflag & ECHO) != 0;
+}
+
+TEST(Terminal, EverySignalThatEndsAProcessGivesTheTerminalBackAndEndsItByItsOwnStatus) {
+  struct Ending {
+    const char* name;
+    int sig;
+  } endings[] = {
+      {"INT", SIGINT},   {"TERM", SIGTERM}, {"HUP", SIGHUP},       {"QUIT", SIGQUIT},
+      {"USR1", SIGUSR1}, {"USR2", SIGUSR2}, {"ALRM", SIGALRM},     {"VTALRM", SIGVTALRM},
+      {"PROF", SIGPROF}, {"PIPE", SIGPIPE}, {"XCPU", SIGXCPU},     {"XFSZ", SIGXFSZ},
+      {"IO", SIGIO},     {"PWR", SIGPWR},   {"STKFLT", SIGSTKFLT}, {"SYS", SIGSYS},
+      {"TRAP", SIGTRAP}, {"ABRT", SIGABRT}, {"SEGV", SIGSEGV},     {"BUS", SIGBUS},
+      {"FPE", SIGFPE},   {"ILL", SIGILL},   {"RTMIN", SIGRTMIN},   {"RTMAX", SIGRTMAX},
+  };
+  for (const Ending& e : endings) {
+    SCOPED_TRACE(std::string("SIG") + e.name);
+    PtyChild child = StartOnPty(DrawThenPause);
+    ASSERT_TRUE(WaitToSee(child, "\x1b[6n"));  // how wide the terminal shows ■
+    Type(child, "\x1b[1;3R");
+    ASSERT_TRUE(WaitToSee(child, "<drawn>"));
+    bool edits_lines = true;
+    EXPECT_FALSE(Echoes(child.master, &edits_lines));  // the program's mode
+    EXPECT_FALSE(edits_lines);
+    kill(child.pid, e.sig);
+    const int master = dup(child.master);  // Finish closes its own
+    EXPECT_EQ(Finish(child), 128 + e.sig);
+    EXPECT_TRUE(Echoes(master, &edits_lines));  // the terminal's own mode again
+    EXPECT_TRUE(edits_lines);
+    close(master);
+    // The way out, after the picture: the cursor shown, at the start of the
+    // row below it.
+    const size_t drawn = child.seen.find("<drawn>");
+    EXPECT_NE(child.seen.find("\x1b[?25h", drawn), std::string::npos);
+    TerminalRenderer terminal(80, 25);
+    terminal.Feed(child.seen);
+    EXPECT_EQ(terminal.Row(3), "<drawn>");
+    EXPECT_EQ(terminal.y, 4);
+    EXPECT_EQ(terminal.x, 0);
+  }
+}
+
+// Two black squares at the top-left of a cleared screen.
+int TwoSquares() {
+  ConsoleBeginScreen();
+  ConsolePlaceCursor(0, 0);
+  ConsoleWrite("\x81\xA1\x81\xA1", 4);  // ■■
+  ConsolePlaceCursor(0, 2);
+  ConsoleWrite("<drawn>", 7);
+  ConsoleSleep(1);
+  return 0;
+}
+
+TEST(Terminal, TheSquaresStandTwoCellsApartHoweverTheTerminalAnswersTheProbe) {
+  const std::string square = "\x81\xA1";  // ■, as the renderer gives a cell
+  struct Case {
+    const char* answer;       // where the terminal says ■ left its cursor; "" for no answer
+    std::vector<int> widths;  // the cells a terminal that answers so shows ■ in
+  } cases[] = {
+      {"\x1b[1;3R", {2}},
+      {"\x1b[1;2R", {1}},
+      {"", {1, 2}},  // no answer in time: padded, so that either terminal shows it right
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("answer: ") + (c.answer[0] ? c.answer + 1 : "none"));
+    PtyChild child = StartOnPty(TwoSquares);
+    ASSERT_TRUE(WaitToSee(child, "\x1b[6n"));
+    if (c.answer[0]) Type(child, c.answer);
+    ASSERT_TRUE(WaitToSee(child, "<drawn>"));
+    EXPECT_EQ(Finish(child), 0);
+    for (int width : c.widths) {
+      SCOPED_TRACE(testing::Message() << "■ " << width << " cells wide");
+      TerminalRenderer terminal(80, 25);
+      terminal.ambiguous_cells = width;
+      terminal.Feed(child.seen);
+      EXPECT_EQ(terminal.Row(0), width == 2 ? square + square : square + " " + square);
+      EXPECT_EQ(terminal.Row(2), "<drawn>");
+    }
+  }
+}
+
+// The codes of the keys polled, shown on the second row once an x comes.
+int PolledCodes() {
+  ConsoleKeyMode(1);
+  Show("<ready>");
+  std::string codes = "<codes:";
+  for (int k = 0; k < 4000; ++k) {
+    while (ConsoleKeyWaiting()) {
+      const int code = ConsoleReadKey();
+      if (code != 'x') {
+        codes += std::to_string(code) + " ";
+        continue;
+      }
+      codes += ">";
+      ConsolePlaceCursor(0, 1);
+      ConsoleWrite(codes.data(), static_cast<int>(codes.size()));
+      ConsoleSleep(1);
+      return 0;
+    }
+    ConsoleSleep(5);
+  }
+  return 1;
+}
+
+TEST(Terminal, InAShiftJisLocaleATypedDoubleByteCharacterIsNoKey) {
+  // A Shift_JIS locale of our own, made here (the C library ships none).
+  ScratchDir dir;
+  const std::string locales = dir.path() + "/locales";
+  ASSERT_EQ(mkdir(locales.c_str(), 0755), 0);
+  const std::string make =
+      "localedef --no-warnings=ascii -f SHIFT_JIS -i ja_JP '" + locales + "/ja_JP.SJIS'";
+  ASSERT_EQ(system(make.c_str()), 0) << make;
+  // ケケケ ゲ ヒ, whose trail bytes are P, Q and q; the right arrow; x.
+  const std::string typed = "\x83\x50\x83\x50\x83\x50\x83\x51\x83\x71\x1b[Cx";
+  struct Case {
+    const char* locale;
+    const char* codes;  // what the keys give
+  } cases[] = {
+      {"ja_JP.SJIS", "224 77 "},  // the characters give nothing, the arrow goes on
+      {"C", "131 80 131 80 131 80 131 81 131 113 224 77 "},  // every byte its own code
+  };
+  const char* const was = getenv("LC_ALL");
+  const std::string lc_all = was != nullptr ? was : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    setenv("LOCPATH", locales.c_str(), 1);
+    setenv("LC_ALL", c.locale, 1);
+    PtyChild child = StartOnPty(PolledCodes);
+    unsetenv("LOCPATH");
+    if (was != nullptr)
+      setenv("LC_ALL", lc_all.c_str(), 1);
+    else
+      unsetenv("LC_ALL");
+    ASSERT_TRUE(WaitToSee(child, "<ready>"));
+    Type(child, typed);
+    EXPECT_TRUE(WaitToSee(child, std::string("<codes:") + c.codes + ">")) << child.seen;
+    EXPECT_EQ(Finish(child), 0);
+  }
 }
 
 }  // namespace

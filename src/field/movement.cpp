@@ -11,7 +11,9 @@ namespace {
 
 bool Wall(int column, int row) { return FieldCell(column, row) != 0; }
 
-int Passable(int code, int x, int y) {
+}  // namespace
+
+int CanStepFrom(int code, int x, int y) {
   switch (code) {
     case kKeyUp:
       return !Wall(x, y - 1);
@@ -25,6 +27,8 @@ int Passable(int code, int x, int y) {
       return 1;
   }
 }
+
+namespace {
 
 // Erases the figure, moves it, draws it at its new place; line writes, so the
 // cursor ends at column 0 of the row below the figure.
@@ -47,10 +51,10 @@ int StepEnemy(int code, EnemyStatus& enemy) {
 
 }  // namespace
 
-int CanHeroMove(int code) { return Passable(code, hero.map_x, hero.map_y); }
+int CanHeroMove(int code) { return CanStepFrom(code, hero.map_x, hero.map_y); }
 
 int CanEnemyMove(int code, const EnemyStatus& enemy) {
-  return Passable(code, enemy.map_x, enemy.map_y);
+  return CanStepFrom(code, enemy.map_x, enemy.map_y);
 }
 
 void MoveHero(int code) {

@@ -6,7 +6,10 @@
 #include "data/status.h"
 #include "platform/keys.h"
 
-// 1 when the figure may step in the code's direction (any other code: 1).
+// 1 when a figure at column x, row y may step in the code's direction (any
+// other code: 1).
+int CanStepFrom(int code, int x, int y);
+// The same for the hero and for an enemy where they stand.
 int CanHeroMove(int code);
 int CanEnemyMove(int code, const EnemyStatus& enemy);
 

@@ -5,7 +5,10 @@
 
 #include "common/sjis.h"
 #include "field/map.h"
+#include "field/start.h"
 #include "screen/writer.h"
+
+StartNote start_note;
 
 namespace {
 
@@ -32,6 +35,16 @@ void CutToWidth(const char* text, int width, char* out, int capacity) {
 void HintLine(int row, const char* text) {
   PlaceCursor(kHintColumn, row);
   WriteFormatted("%s", text);
+}
+
+// The note's text; its bytes are its columns (a double-byte character takes two).
+int StartNoteText(char* out, int capacity) {
+  int n =
+      snprintf(out, static_cast<size_t>(capacity),
+               "記録の位置 (%u,%u) は使えないため、地図の始点 (%u,%u) から始めます",
+               static_cast<unsigned>(start_note.file_x), static_cast<unsigned>(start_note.file_y),
+               static_cast<unsigned>(start_note.x), static_cast<unsigned>(start_note.y));
+  return n < 0 ? 0 : n >= capacity ? capacity - 1 : n;
 }
 
 }  // namespace
@@ -65,11 +78,32 @@ void DrawFieldPicture() {
   snprintf(line, sizeof line, "HP : %d/%d", static_cast<int>(current_hp),
            static_cast<int>(hero.hp_max));
   HintLine(6, line);
+  if (start_note.shown) {
+    char note[96];
+    StartNoteText(note, sizeof note);
+    PlaceCursor(0, kStartNoteRow);
+    WriteFormatted("%s", note);
+  }
   DrawFigure(hero.map_x, hero.map_y, "●");
   DrawFigure(piece.map_x, piece.map_y, piece.glyph);
 }
 
+void StartHeroOnField() {
+  const uint16_t x = hero.map_x, y = hero.map_y;
+  start_note.shown = PlaceHeroAtStart();
+  start_note.file_x = x;
+  start_note.file_y = y;
+  start_note.x = hero.map_x;
+  start_note.y = hero.map_y;
+}
+
 void EraseFieldHint(int row) {
+  if (row == kFieldRows - 1 && start_note.shown) {  // the note goes with the map's last row
+    char note[96];
+    PlaceCursor(0, kStartNoteRow);
+    WriteFormatted("%*s", StartNoteText(note, sizeof note), "");
+    start_note.shown = 0;
+  }
   if (row < 1 || row > 6 || row == 3) return;  // rows the hint leaves empty
   PlaceCursor(kHintColumn, row);
   WriteFormatted("%*s", kHintWidth, "");

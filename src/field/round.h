@@ -4,6 +4,7 @@
 #pragma once
 
 #include "data/status.h"
+#include "field/map.h"
 #include "field/pursuit.h"
 
 // 1 when the enemy stands on the hero's position.
@@ -27,5 +28,19 @@ constexpr int kHintWidth = 23;
 // hero's level and hit points), the hero and the pursuer.
 void DrawFieldPicture();
 // Blanks what the key hint shows on one row, so that it goes with the map
-// when a wipe covers the map's row.
+// when a wipe covers the map's row; with the map's last row, the start note.
 void EraseFieldHint(int row);
+
+// The hero's place on the field: the one from its file, or the map's start
+// cell when that will not do (field/start.h). Then a line under the map
+// says so, in the field's picture until the first wipe covers the map.
+void StartHeroOnField();
+
+// The line under the map about the hero's start.
+struct StartNote {
+  int shown;                // 1 while the field's picture shows it
+  uint16_t file_x, file_y;  // the place the hero's file gave
+  uint16_t x, y;            // the map's start cell, where the hero started instead
+};
+extern StartNote start_note;
+constexpr int kStartNoteRow = kFieldRows;  // the row under the map, the last the field asks for

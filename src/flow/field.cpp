@@ -71,8 +71,11 @@ int PlayField() {
 // The closing prompt, answered by a whole line: what was typed on it before
 // the Enter is read too, so that it does not strike the next battle's blows.
 // A line typed ahead of it answers it at once, as in the battle program.
-void AnswerClosingPrompt() {
-  for (int c = AskClosingPrompt(); c != '\n' && c != -1;) c = ConsoleReadChar();
+// false when the input ended instead (Ctrl-D, on a terminal).
+bool AnswerClosingPrompt() {
+  int c = AskClosingPrompt();
+  while (c != '\n' && c != -1) c = ConsoleReadChar();
+  return c != -1;
 }
 
 // The hero's record saved with the place this run started from, so that the
@@ -97,6 +100,7 @@ int RunFieldProgram() {
   }
   LoadGameData();
   LoadFieldMap(kFieldMapFile);
+  StartHeroOnField();  // where the file's place will not do, the map's start cell
   const uint16_t start_x = hero.map_x;
   const uint16_t start_y = hero.map_y;
 
@@ -127,7 +131,9 @@ int RunFieldProgram() {
       return kSaveFailedStatus;
     }
     if (piece == kKing) WriteFormatted("\n六つの駒をすべて倒しました。\n");
-    AnswerClosingPrompt();
+    // At the end of the input the field ends as q ends it: no later battle
+    // plays itself with nobody at the keys.
+    if (!AnswerClosingPrompt()) return 0;
   }
   return 0;
 }

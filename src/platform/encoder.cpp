@@ -1,149 +1,24 @@
 #include "platform/encoder.h"
 
-#include <iconv.h>
-#include <string.h>
-
-#include <cstdint>
 #include <cstdio>
 
-#include "platform/encoder_parts.h"
+#include "platform/conversion.h"
+#include "platform/kept_picture.h"
 #include "platform/widths.h"
 
-namespace encoder_parts {
+using namespace conversion;
 
 namespace {
 
-iconv_t to_utf8 = reinterpret_cast<iconv_t>(-1);  // opened once, CP932 to UTF-8
-bool to_utf8_tried = false;                       // whether the open was attempted
-
-// The digits of a number from 1, into out; their count.
-int Digits(int v, char* out) {
-  char reversed[12];
-  int n = 0;
-  unsigned u = v > 0 ? static_cast<unsigned>(v) : 0u;
-  do {
-    reversed[n++] = static_cast<char>('0' + static_cast<int>(u % 10u));
-    u /= 10u;
-  } while (u > 0 && n < 12);
-  for (int k = 0; k < n; ++k) out[k] = reversed[n - 1 - k];
-  return n;
-}
-
-// Converts one character; returns the byte count in out, 0 when it has none.
-int Convert(const unsigned char* in, int in_count, char* out, int out_cap) {
-  if (to_utf8 == reinterpret_cast<iconv_t>(-1)) return 0;
-  char* src = reinterpret_cast<char*>(const_cast<unsigned char*>(in));
-  size_t src_left = static_cast<size_t>(in_count);
-  char* dst = out;
-  size_t dst_left = static_cast<size_t>(out_cap);
-  iconv(to_utf8, nullptr, nullptr, nullptr, nullptr);
-  if (iconv(to_utf8, &src, &src_left, &dst, &dst_left) == static_cast<size_t>(-1) || src_left != 0)
-    return 0;
-  return static_cast<int>(dst - out);
-}
-
-const char kPlaceholder[] = "\xEF\xBC\x9F";  // a full-width question mark
-
-}  // namespace
-
-void OpenConversion() {
-  if (!to_utf8_tried) {
-    to_utf8_tried = true;
-    to_utf8 = iconv_open("UTF-8", "CP932");
-  }
-}
-
-// Every append is a whole character or sequence of a few bytes; a full
-// buffer goes out before it, so that no write splits one.
 void Append(TerminalOutput* t, const char* bytes, int count) {
-  if (t->length + count > kTerminalOutMax) TerminalOutputFlush(t);
-  memcpy(t->out + t->length, bytes, static_cast<size_t>(count));
-  t->length += count;
+  BufferAppend(&t->out, bytes, count);
 }
 
-// An escape sequence ESC [ <n> <final>, into seq; its length. A number of
-// 1 or less is left out where the terminal takes 1 for it.
-int Sequence(char* seq, int n, char final_byte, bool one_is_default) {
-  int k = 0;
-  seq[k++] = '\x1b';
-  seq[k++] = '[';
-  if (!(one_is_default && n <= 1)) k += Digits(n, seq + k);
-  seq[k++] = final_byte;
-  return k;
-}
-
-// An absolute placement, 0-based, in its shortest form, into seq; its length.
-int Placement(char* seq, int column, int row) {
-  int k = 0;
-  seq[k++] = '\x1b';
-  seq[k++] = '[';
-  if (row > 0) k += Digits(row + 1, seq + k);
-  if (column > 0) {
-    seq[k++] = ';';
-    k += Digits(column + 1, seq + k);
-  }
-  seq[k++] = 'H';
-  return k;
-}
-
-// What the terminal is sent for one narrow byte, into out; its length.
-int NarrowBytes(const TerminalOutput* t, unsigned char b, char* out) {
-  if (b >= 0x20 && b < 0x7F) {
-    out[0] = static_cast<char>(b);
-    return 1;
-  }
-  if (b >= 0xA1 && b <= 0xDF) {  // half-width kana
-    if (t->sjis_terminal) {
-      out[0] = static_cast<char>(b);
-      return 1;
-    }
-    int n = Convert(&b, 1, out, 8);
-    if (n > 0) return n;
-  }
-  out[0] = '?';
-  return 1;
-}
-
-// The bytes the terminal is sent for a pair, into out (at least 8 bytes);
-// their length, and in *kind whether the terminal may show it one cell wide.
-int WideBytes(const TerminalOutput* t, const unsigned char pair[2], char* out, WideKind* kind) {
-  if (t->sjis_terminal) {
-    out[0] = static_cast<char>(pair[0]);
-    out[1] = static_cast<char>(pair[1]);
-    *kind = SjisPairIsWide(pair[0], pair[1]) ? kWideShown : kWideAmbiguous;
-    return 2;
-  }
-  // Each pair's conversion is worked out once.
-  static char converted[65536][4];
-  static uint8_t converted_length[65536];  // 0: not yet; 255: no character
-  const int index = pair[0] << 8 | pair[1];
-  if (converted_length[index] == 0) {
-    char utf8[8];
-    int got = Convert(pair, 2, utf8, sizeof utf8);
-    converted_length[index] = got > 0 && got <= 4 ? static_cast<uint8_t>(got) : 255;
-    if (got > 0 && got <= 4) memcpy(converted[index], utf8, static_cast<size_t>(got));
-  }
-  int n = converted_length[index] == 255 ? 0 : converted_length[index];
-  memcpy(out, converted[index], static_cast<size_t>(n));
-  if (n == 0) {  // not a character of the code page: a full-width placeholder
-    memcpy(out, kPlaceholder, 3);
-    *kind = kWidePlaceholder;
-    return 3;
-  }
-  *kind = SjisPairIsWide(pair[0], pair[1]) ? kWideShown : kWideAmbiguous;
-  return n;
-}
-
+// Notes the lowest row drawn and the scrolls that a piece makes.
 void NoteDrawn(TerminalOutput* t, const CursorPiece& piece) {
   t->lowest_drawn = CursorLowestDrawn(t->lowest_drawn, piece);
   if (piece.scrolls) ++t->scrolls;  // only a line break or a wrap scrolls
 }
-
-}  // namespace encoder_parts
-
-using namespace encoder_parts;
-
-namespace {
 
 // ---------------------------------------------------------------------------
 // Flowing: each piece goes out as it comes.
@@ -173,7 +48,7 @@ void AppendMove(TerminalOutput* t, int column, int row) {
 void SendWide(TerminalOutput* t, const unsigned char pair[2], int column) {
   char bytes[8];
   WideKind kind;
-  int n = WideBytes(t, pair, bytes, &kind);
+  int n = WideBytes(t->sjis_terminal, pair, bytes, &kind);
   if (kind != kWideAmbiguous || t->sjis_terminal) {
     Append(t, bytes, n);
     return;
@@ -192,7 +67,7 @@ void FlowPiece(void* context, const CursorPiece& piece) {
   switch (piece.kind) {
     case kPieceNarrow: {
       char bytes[8];
-      Append(t, bytes, NarrowBytes(t, piece.bytes[0], bytes));
+      Append(t, bytes, NarrowBytes(t->sjis_terminal, piece.bytes[0], bytes));
       break;
     }
     case kPieceRejoin:  // back over the placeholder of the lead byte
@@ -205,10 +80,19 @@ void FlowPiece(void* context, const CursorPiece& piece) {
     case kPieceLineBreak:
       Append(t, "\n", 1);
       break;
-    case kPieceWrap:
-      Append(t, "\r\n", 2);
+    case kPieceWrap: {
+      char bytes[2];
+      Append(t, bytes, NextRowBytes(t->line_feed_returns, bytes));
       break;
+    }
   }
+}
+
+// The cursor model's piece function while the picture is kept.
+void KeepPiece(void* context, const CursorPiece& piece) {
+  TerminalOutput* t = static_cast<TerminalOutput*>(context);
+  NoteDrawn(t, piece);
+  kept_picture::PutPiece(t, piece);
 }
 
 }  // namespace
@@ -216,10 +100,11 @@ void FlowPiece(void* context, const CursorPiece& piece) {
 void TerminalOutputInit(TerminalOutput* t, void (*sink)(const char*, int), int width, int rows,
                         int sjis_terminal) {
   OpenConversion();
-  t->sink = sink;
+  BufferReset(&t->out, sink);
   CursorReset(&t->cursor, width, rows);
   t->sjis_terminal = sjis_terminal;
   t->ambiguous = kAmbiguousUnknown;
+  t->line_feed_returns = 0;
   t->lowest_drawn = -1;
   t->scrolls = 0;
   t->cursor_known = 0;  // wherever the shell left it
@@ -233,7 +118,6 @@ void TerminalOutputInit(TerminalOutput* t, void (*sink)(const char*, int), int w
   t->at_row = -1;
   t->cursor_visible = 1;
   t->want_cursor_visible = 1;
-  t->length = 0;
 }
 
 void TerminalOutputKeep(TerminalOutput* t, TerminalPicture* picture) { t->picture = picture; }
@@ -244,16 +128,15 @@ void TerminalOutputFlush(TerminalOutput* t) {
       Append(t, "\x1b[?25l", 6);
       t->cursor_visible = 0;
     }
-    SendPicture(t);
+    kept_picture::SendPicture(t);
     if (t->want_cursor_visible) {
-      MoveTo(t, t->cursor.column,
-             t->cursor.row < t->drawn.rows ? t->cursor.row : t->drawn.rows - 1);
+      kept_picture::MoveTo(t, t->cursor.column,
+                           t->cursor.row < t->drawn.rows ? t->cursor.row : t->drawn.rows - 1);
       if (!t->cursor_visible) Append(t, "\x1b[?25h", 6);
       t->cursor_visible = 1;
     }
   }
-  if (t->length > 0) t->sink(t->out, t->length);
-  t->length = 0;
+  BufferSend(&t->out);
 }
 
 void TerminalOutputText(TerminalOutput* t, const char* bytes, int count) {
@@ -277,7 +160,7 @@ void TerminalOutputClear(TerminalOutput* t) {
   }
   if (!t->kept) {  // from now on the picture is kept: the terminal is cleared at the next flush
     t->kept = 1;
-    LayOut(t, CellGrid{nullptr, 0, 0});
+    kept_picture::LayOut(t, CellGrid{nullptr, 0, 0});
     return;
   }
   GridClear(t->drawn);
@@ -301,7 +184,7 @@ void TerminalOutputResize(TerminalOutput* t, int width, int rows) {
   int push = before.row - (t->cursor.rows - 1);
   for (int k = 0; k < push; ++k) GridScroll(t->drawn);
   if (push > 0) t->lowest_drawn = t->lowest_drawn >= push ? t->lowest_drawn - push : -1;
-  LayOut(t, t->drawn);
+  kept_picture::LayOut(t, t->drawn);
   if (t->lowest_drawn >= t->drawn.rows) t->lowest_drawn = t->drawn.rows - 1;
 }
 
@@ -319,7 +202,7 @@ void TerminalOutputErase(TerminalOutput* t, int column, int row, int cells) {
   TerminalOutputPlace(t, column, row);
   if (t->kept) {
     GridBlank(t->drawn, t->cursor.column, t->cursor.row, cells);
-    MarkDirty(t, t->cursor.row);
+    kept_picture::MarkDirty(t, t->cursor.row);
     return;
   }
   char seq[24];

@@ -32,18 +32,26 @@
 // picture is lost (a stop, a resize) the next flush clears it and draws the
 // whole picture again.
 //
-// The bytes collect in a buffer and go to the sink when the back end
-// flushes (it does so when the game pauses, reads or ends): one write a
-// frame, unless a frame is larger than the buffer.
+// The bytes collect in one append buffer a frame and go to the sink when
+// the back end flushes (it does so when the game pauses, reads or ends): one
+// write a frame. A frame larger than the buffer goes out in several writes,
+// each of whole characters and sequences, and shows as drawn all the same.
+//
+// A line feed goes to the start of the next row where the back end says
+// that the terminal's output processing returns the cursor at a line feed
+// (line_feed_returns); else a carriage return goes before it.
 #pragma once
 
+#include "platform/append_buffer.h"
 #include "platform/cursor.h"
 #include "platform/grid.h"
 
-constexpr int kTerminalOutMax = 64 * 1024;
-// The largest screen whose picture is kept: cells, and rows.
+constexpr int kTerminalOutMax = kAppendBufferMax;
+// The largest screen whose picture is kept: cells, and rows; and the widest
+// row a terminal can say it has (its size is 16 bits).
 constexpr int kTerminalCells = 1 << 19;
 constexpr int kTerminalMaxRows = 1024;
+constexpr int kTerminalMaxColumns = 65535;
 
 // The two pictures of a kept terminal.
 struct TerminalPicture {
@@ -59,13 +67,14 @@ enum AmbiguousWidth {
 };
 
 struct TerminalOutput {
-  void (*sink)(const char* bytes, int count);  // receives the encoded bytes
-  CursorModel cursor;                          // where the game's cursor stands
-  int sjis_terminal;                           // 1: the terminal shows Shift_JIS bytes itself
-  int ambiguous;                               // AmbiguousWidth
-  int lowest_drawn;                            // the lowest row that holds a character, or -1
-  int scrolls;                                 // rows the screen scrolled up so far
-  int cursor_known;  // flowing: 1 when the terminal's cursor is where the model says
+  AppendBuffer out;       // the frame's bytes, for the sink
+  CursorModel cursor;     // where the game's cursor stands
+  int sjis_terminal;      // 1: the terminal shows Shift_JIS bytes itself
+  int ambiguous;          // AmbiguousWidth
+  int line_feed_returns;  // 1: a line feed also returns the cursor (0 after Init)
+  int lowest_drawn;       // the lowest row that holds a character, or -1
+  int scrolls;            // rows the screen scrolled up so far
+  int cursor_known;       // flowing: 1 when the terminal's cursor is where the model says
   // Kept:
   TerminalPicture* picture;  // the pictures' cells; nullptr: the encoder only flows
   int kept;                  // 1 once the screen was cleared: the encoder keeps the picture
@@ -78,8 +87,6 @@ struct TerminalOutput {
   int cursor_visible;        // the terminal shows its cursor
   int want_cursor_visible;   // the back end wants it shown
   unsigned char dirty[kTerminalMaxRows];  // rows where drawn may differ from shown
-  char out[kTerminalOutMax];              // bytes not yet handed to the sink
-  int length;                             // bytes in out
 };
 
 // Prepares the encoder for a terminal of width columns and rows rows; opens

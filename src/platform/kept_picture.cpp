@@ -1,20 +1,26 @@
-// The kept picture: what the game drew and what the terminal shows, and a
-// flush that sends only what differs between them, with the cheapest moves.
+#include "platform/kept_picture.h"
+
 #include <string.h>
 
 #include <initializer_list>
 
-#include "platform/encoder_parts.h"
+#include "platform/conversion.h"
 
-namespace encoder_parts {
+using namespace conversion;
+
+namespace kept_picture {
 
 namespace {
+
+void Append(TerminalOutput* t, const char* bytes, int count) {
+  BufferAppend(&t->out, bytes, count);
+}
 
 // Whether a pair goes out as a character the terminal may show one cell wide.
 bool IsAmbiguous(const TerminalOutput* t, const unsigned char pair[2]) {
   char bytes[8];
   WideKind kind;
-  WideBytes(t, pair, bytes, &kind);
+  WideBytes(t->sjis_terminal, pair, bytes, &kind);
   return kind == kWideAmbiguous;
 }
 
@@ -77,7 +83,8 @@ int MoveBytes(const TerminalOutput* t, int column, int row, char* seq, int* refi
     }
   } else if (at_r >= 0) {
     int k = 0;
-    if (row == at_r + 1 && column == 0 && row < t->drawn.rows) consider("\r\n", 2);
+    if (row == at_r + 1 && column == 0 && row < t->drawn.rows)
+      consider(s, NextRowBytes(t->line_feed_returns, s));
     if (at_c == column) {
       consider(s, Sequence(s, row + 1, 'd', true));                     // VPA
       if (row > at_r) consider(s, Sequence(s, row - at_r, 'B', true));  // CUD
@@ -107,7 +114,7 @@ int SendCell(TerminalOutput* t, int column, int row) {
   const GridCell& cell = want[column];
   if (cell.kind == kCellNarrow) {
     char bytes[8];
-    Append(t, bytes, NarrowBytes(t, cell.bytes[0], bytes));
+    Append(t, bytes, NarrowBytes(t->sjis_terminal, cell.bytes[0], bytes));
     GridBlank(t->shown, column, row, 1);
     line[column] = cell;
     AdvanceTo(t, column + 1);
@@ -115,14 +122,21 @@ int SendCell(TerminalOutput* t, int column, int row) {
   }
   char bytes[8];
   WideKind kind;
-  int n = WideBytes(t, cell.bytes, bytes, &kind);
+  int n = WideBytes(t->sjis_terminal, cell.bytes, bytes, &kind);
   const bool padded = kind == kWideAmbiguous && t->ambiguous != kAmbiguousWide;
   if (padded && t->ambiguous == kAmbiguousUnknown && !CellIsBlank(line[column + 1])) {
     // One cell or two: its second cell blank first (and the rest of a wide
     // character that stands there), then the character.
     int cells = line[column + 1].kind == kCellWide ? 3 : 2;
-    char erase[8];
-    Append(t, erase, Sequence(erase, cells, 'X', false));
+    if (line[column].kind != kCellNarrow || line[column + 1].kind != kCellNarrow) {
+      // Over a wide character blanks, not ECH (as in SendRow), and back.
+      Append(t, "   ", cells);
+      AdvanceTo(t, column + cells);
+      MoveTo(t, column, row);
+    } else {
+      char erase[8];
+      Append(t, erase, Sequence(erase, cells, 'X', false));
+    }
     GridBlank(t->shown, column, row, cells);
   }
   const bool second_blank = CellIsBlank(line[column + 1]);
@@ -177,6 +191,11 @@ void SendRow(TerminalOutput* t, int row) {
     while (first_blank > 0 && CellIsBlank(want[first_blank - 1]) &&
            CellIsBlank(line[first_blank - 1]))
       --first_blank;
+    // Where the cells to blank hold a wide character, blanks are written
+    // over them rather than erased with ECH, which some terminals (mlterm)
+    // carry out over fewer cells there: blanks are right on every terminal.
+    bool holds_wide = false;
+    for (int k = c; k < changed_end && !holds_wide; ++k) holds_wide = line[k].kind != kCellNarrow;
     int start = c;
     int start_cost = 1 << 30;
     char seq[32];
@@ -184,7 +203,9 @@ void SendRow(TerminalOutput* t, int row) {
     for (int from : {c, t->at_column, first_blank}) {
       if (from < first_blank || from > c) continue;
       int cost = MoveBytes(t, from, row, seq, &refill) +
-                 (to_end ? 3 : Sequence(seq, changed_end - from, 'X', true));
+                 (to_end       ? 3
+                  : holds_wide ? changed_end - from
+                               : Sequence(seq, changed_end - from, 'X', true));
       if (cost < start_cost) {
         start_cost = cost;
         start = from;
@@ -194,10 +215,13 @@ void SendRow(TerminalOutput* t, int row) {
     MoveTo(t, c, row);
     int cells = changed_end - c;
     int erase_n = to_end ? 3 : Sequence(seq, cells, 'X', true);
-    if (cells <= erase_n && changed_end < width) {  // blanks are shorter, and move on
-      char blanks[16];
-      memset(blanks, ' ', static_cast<size_t>(cells));
-      Append(t, blanks, cells);
+    if ((cells <= erase_n || (holds_wide && !to_end)) && changed_end < width) {
+      // Blanks (shorter, or over wide characters), and the cursor moves on.
+      char blanks[64];
+      memset(blanks, ' ', sizeof blanks);
+      for (int left = cells; left > 0; left -= static_cast<int>(sizeof blanks))
+        Append(t, blanks,
+               left < static_cast<int>(sizeof blanks) ? left : static_cast<int>(sizeof blanks));
       AdvanceTo(t, changed_end);
     } else if (to_end) {
       Append(t, "\x1b[K", 3);
@@ -211,17 +235,22 @@ void SendRow(TerminalOutput* t, int row) {
 }
 
 // What sending a row would cost from where the terminal's cursor stands,
-// with the row shown as it is now: the bytes, counted and then taken back.
+// with the row shown as it is now: the bytes counted, not kept, and the row
+// and the cursor then taken back.
 int RowCost(TerminalOutput* t, int row) {
-  static GridCell saved[kTerminalCells];
+  static GridCell saved[kTerminalMaxColumns];
   GridCell* line = GridRow(t->shown, row);
   const int width = t->shown.width;
   memcpy(saved, line, sizeof(GridCell) * static_cast<size_t>(width));
-  const int length = t->length, at_column = t->at_column, at_row = t->at_row;
+  const int pricing = t->out.pricing, priced = t->out.priced;
+  const int at_column = t->at_column, at_row = t->at_row;
+  t->out.pricing = 1;
+  t->out.priced = 0;
   SendRow(t, row);
-  const int cost = t->length - length;
+  const int cost = t->out.priced;
+  t->out.pricing = pricing;
+  t->out.priced = priced;
   memcpy(line, saved, sizeof(GridCell) * static_cast<size_t>(width));
-  t->length = length;
   t->at_column = at_column;
   t->at_row = at_row;
   return cost;
@@ -255,7 +284,7 @@ void ShiftRow(TerminalOutput* t, int row) {
   GridCell* want = GridRow(t->drawn, row);
   GridCell* line = GridRow(t->shown, row);
   const int width = t->drawn.width;
-  if (t->length + 16 * width + 64 > kTerminalOutMax) return;  // no room to try
+  if (width > kTerminalMaxColumns) return;  // wider than any terminal says: not tried
   int first = 0;
   while (first < width && SameCell(want[first], line[first])) ++first;
   if (first == width) return;
@@ -264,7 +293,7 @@ void ShiftRow(TerminalOutput* t, int row) {
     --blank_from;
   const int plain = RowCost(t, row);
   if (plain <= 8) return;  // no shift can beat that
-  static GridCell before[kTerminalCells];
+  static GridCell before[kTerminalMaxColumns];
   memcpy(before, line, sizeof(GridCell) * static_cast<size_t>(width));
   int best_cost = plain, best_column = -1, best_k = 0;
   const int at_column = t->at_column, at_row = t->at_row;
@@ -349,14 +378,19 @@ void LayOut(TerminalOutput* t, const CellGrid& before) {
   t->rows_cut = rows > fit;
   if (t->rows_cut) rows = fit;
   CellGrid drawn = {t->picture->drawn, width, rows};
-  // Row by row from the end that the new layout leaves in place.
   if (before.cells != nullptr && before.width != width) {
-    static GridCell saved[kTerminalCells];
-    memcpy(saved, before.cells, sizeof(GridCell) * static_cast<size_t>(before.width * before.rows));
-    GridClear(drawn);
-    for (int r = 0; r < rows && r < before.rows; ++r)
-      for (int c = 0; c < width && c < before.width; ++c)
-        GridRow(drawn, r)[c] = saved[r * before.width + c];
+    // Row by row in place, from the end that the new layout leaves in place
+    // (the top when rows get narrower, the bottom when wider), so that no
+    // row is moved over one not yet moved.
+    const int kept_rows = rows < before.rows ? rows : before.rows;
+    const int kept_columns = width < before.width ? width : before.width;
+    for (int k = 0; k < kept_rows; ++k) {
+      const int r = width < before.width ? k : kept_rows - 1 - k;
+      GridCell* to = GridRow(drawn, r);
+      memmove(to, GridRow(before, r), sizeof(GridCell) * static_cast<size_t>(kept_columns));
+      GridClear(CellGrid{to + kept_columns, width - kept_columns, 1});
+    }
+    GridClear(CellGrid{drawn.cells + kept_rows * width, width, rows - kept_rows});
     // A wide character cut in two at the new edge goes.
     if (width < before.width)
       for (int r = 0; r < rows; ++r)
@@ -386,20 +420,17 @@ void Scroll(TerminalOutput* t) {
   SendPicture(t);
   const int last = t->drawn.rows - 1;
   if (t->at_row != last) MoveTo(t, 0, last);
-  Append(t, "\r\n", 2);
+  char next_row[2];
+  Append(t, next_row, NextRowBytes(t->line_feed_returns, next_row));
   t->at_column = 0;
   t->at_row = last;
   GridScroll(t->drawn);
   GridScroll(t->shown);
-  for (int r = 0; r < last; ++r) t->dirty[r] = t->dirty[r + 1];
-  t->dirty[last] = 0;
 }
 
 }  // namespace
 
-void KeepPiece(void* context, const CursorPiece& piece) {
-  TerminalOutput* t = static_cast<TerminalOutput*>(context);
-  NoteDrawn(t, piece);
+void PutPiece(TerminalOutput* t, const CursorPiece& piece) {
   if (piece.kind == kPieceLineBreak || piece.kind == kPieceWrap) {
     if (piece.scrolls) Scroll(t);
     return;
@@ -408,4 +439,4 @@ void KeepPiece(void* context, const CursorPiece& piece) {
   MarkDirty(t, piece.row);
 }
 
-}  // namespace encoder_parts
+}  // namespace kept_picture

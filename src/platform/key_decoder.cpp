@@ -1,5 +1,7 @@
 #include "platform/key_decoder.h"
 
+#include "common/sjis.h"
+
 namespace {
 
 bool IsQuit(int key) { return key < kKeyArrow && IsQuitKey(key); }
@@ -109,7 +111,17 @@ Scan Escape(KeyDecoder* d, const unsigned char* s, int n, int* used) {
     return kDone;
   }
   // Escape and another key: Alt and that key, dropped; before another
-  // Escape, the first one is dropped alone.
+  // Escape, the first one is dropped alone. Alt and a double-byte
+  // character: its trail byte goes too.
+  if (d->sjis_pairs && IsSjisLead(s[1])) {
+    if (n < 3) {
+      d->lead_waiting = 1;
+      *used = 2;
+      return kDone;
+    }
+    *used = IsSjisTrail(s[2]) ? 3 : 2;
+    return kDone;
+  }
   *used = s[1] == 0x1B ? 1 : 2;
   return kDone;
 }
@@ -117,6 +129,16 @@ Scan Escape(KeyDecoder* d, const unsigned char* s, int n, int* used) {
 void Decode(KeyDecoder* d, const unsigned char* s, int n) {
   int i = 0;
   while (i < n) {
+    if (d->lead_waiting) {  // the trail byte of a pair goes with its lead byte
+      d->lead_waiting = 0;
+      if (IsSjisTrail(s[i])) ++i;
+      continue;
+    }
+    if (d->sjis_pairs && IsSjisLead(s[i])) {
+      d->lead_waiting = 1;
+      ++i;
+      continue;
+    }
     if (d->discarding) {
       if (s[i] >= 0x20 && s[i] <= 0x7E) {
         if (s[i] >= 0x40) d->discarding = 0;  // its final byte
@@ -150,6 +172,8 @@ void KeyDecoderReset(KeyDecoder* d) {
   d->reports = 0;
   d->report_row = 0;
   d->report_column = 0;
+  d->sjis_pairs = 0;
+  d->lead_waiting = 0;
 }
 
 void KeyDecoderFeed(KeyDecoder* d, const unsigned char* bytes, int count) {

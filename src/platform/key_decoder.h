@@ -12,6 +12,12 @@
 // - A lone Escape becomes 27 once the caller says that nothing more follows
 //   it (KeyDecoderSettle, after the settle time); an escape sequence cut off
 //   then is dropped.
+// - With Shift_JIS pairs on (the terminal's codeset is Shift_JIS, and the
+//   keys are polled), a lead byte takes its trail byte with it, however
+//   the two are spread over reads, and the pair does nothing, as a typed
+//   double-byte character does at the Windows console: its trail byte is
+//   never read as a key of its own. A lead byte followed by a byte that is
+//   no trail byte is dropped alone.
 // - Every other byte is its own code.
 // A burst of keys longer than the queue keeps the newest keys and every
 // quit key (q, Q, Escape): the oldest other keys give way.
@@ -34,8 +40,11 @@ struct KeyDecoder {
   int reports;        // cursor position reports seen
   int report_row;     // the last one's row, 1-based
   int report_column;  // and its column
+  int sjis_pairs;     // 1: Shift_JIS lead and trail bytes are taken as one pair that does nothing
+  int lead_waiting;   // 1: a lead byte ended the last bytes fed; its trail byte comes next
 };
 
+// Empties the decoder; Shift_JIS pairs are off.
 void KeyDecoderReset(KeyDecoder* d);
 // Decodes the bytes; an escape sequence cut off at their end waits for more.
 void KeyDecoderFeed(KeyDecoder* d, const unsigned char* bytes, int count);

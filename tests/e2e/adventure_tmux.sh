@@ -24,23 +24,21 @@ case $shell in
   bash) command="bash --norc --noprofile -i" ;;
   *) echo "no such shell: $shell"; exit 2 ;;
 esac
-tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 30 -c "$work" "$command"
 source "$here/tmux_lib.sh"
+tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 30 -c "$work" "$command"
+record "$work/pane.rec"
 row() { capture | sed -n "$(($1 + 1))p"; }
-# A piece's glyph at its column on a row of the map: the row as it stands
-# begins with the map's row up to that column (a byte of the map is a
-# column), then the glyph.
-stands() {  # column, row, glyph
-  local map_part
-  map_part=$(sed -n "$(($2 + 1))p" "$work/field_map.txt" | head -c "$1" | iconv -f CP932 -t UTF-8)
-  [[ "$(row "$2")" == "$map_part$3"* ]]
+# A piece's glyph at its column on a row of the map: the row begins with the
+# map's row up to that column (a byte of the map is a column), then the glyph.
+at_place() {  # column, row, glyph
+  printf '%s%s' "$(sed -n "$(($2 + 1))p" "$work/field_map.txt" | head -c "$1" | iconv -f CP932 -t UTF-8)" "$3"
 }
+stands() { [[ "$(row "$2")" == "$(at_place "$@")"* ]]; }  # as the pane is now
+# A piece stands at its start only until its first step (about 130 ms), so
+# that it has stood there is seen in the recording of the pane's bytes.
 wait_stands() {  # column, row, glyph, seconds
-  for _ in $(seq 1 $(($4 * 20))); do
-    stands "$1" "$2" "$3" && return 0
-    sleep 0.05
-  done
-  echo "$3 never stood at column $1 of row $2:"
+  wait_began "$2" "$(at_place "$1" "$2" "$3")" "$4" && return 0
+  echo "$3 never stood at column $1 of row $2; the pane now:"
   capture
   return 1
 }

@@ -8,6 +8,7 @@ set -u
 # faketime preloads its library; a sanitized build must not mind that its
 # runtime comes after it.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+source "$(dirname "$0")/fixed_clock.sh"
 battle=$(realpath "$1")
 field=$(realpath "$2")
 data=$(realpath "$3")
@@ -24,8 +25,8 @@ enters() { printf '\n%.0s' $(seq 1 40); }
 
 # A piped battle at a fixed clock: the same bytes from the game's folder and
 # from another one.
-(cd "$work/game" && enters | faketime '2026-01-01 12:00:00' ./battle >"$work/inside.txt" 2>&1)
-(cd "$work/elsewhere" && enters | faketime '2026-01-01 12:00:00' ../game/battle >"$work/outside.txt" 2>&1)
+(cd "$work/game" && enters | at_fixed_clock ./battle >"$work/inside.txt" 2>&1)
+(cd "$work/elsewhere" && enters | at_fixed_clock ../game/battle >"$work/outside.txt" 2>&1)
 cmp -s "$work/inside.txt" "$work/outside.txt" ||
   { echo "started from another folder, the battle differs"; fail=1; }
 grep -q '処理を続けるにはENTER' "$work/outside.txt" || { echo "no battle from another folder"; fail=1; }

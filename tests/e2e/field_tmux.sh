@@ -41,10 +41,12 @@ cp "$work/Hero_Status_Info.txt" "$work/hero_before"
 # disk; the shell raises it again to note the status.
 limit=""
 [ "$case_name" = savefails ] && limit="ulimit -S -f 0;"
-tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 30 -c "$work" \
-  "trap true INT QUIT; $limit '$program'; s=\$?; ulimit -S -f unlimited; echo \$s > status; \
-   stty -a > mode; sleep 60"
+# The pane's bytes are recorded from before the program starts.
 source "$here/tmux_lib.sh"
+tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 30 -c "$work" \
+  "$(recorded_start "$work/pane.rec") trap true INT QUIT; $limit '$program'; s=\$?; \
+   ulimit -S -f unlimited; echo \$s > status; stty -a > mode; sleep 60"
+record "$work/pane.rec"
 wait_end() {
   for _ in $(seq 1 100); do
     [ -s "$work/mode" ] && return 0
@@ -144,13 +146,15 @@ case $case_name in
   caught)
     wait_for "Enemy View" 60 || exit 1
     # Enter strikes until the closing prompt's Enter brings the field back
-    # with the Knight at its place (column 46 of row 4, left of the trees).
+    # with the Knight at its place (column 46 of row 4, left of the trees),
+    # where it stands only until its first step: seen in the recording.
+    knight="#$(printf '%45s' '')騎木木#"
     for _ in $(seq 1 200); do
-      [[ "$(row 4)" == "#$(printf '%45s' '')騎木木#"* ]] && break
+      ever_began 4 "$knight" && break
       keys Enter
       sleep 0.05
     done
-    [[ "$(row 4)" == "#$(printf '%45s' '')騎木木#"* ]] || { echo "the Knight never stood: $(row 4)"; fail=1; }
+    wait_began 4 "$knight" 5 || { echo "the Knight never stood at its place"; fail=1; }
     keys q
     wait_end || exit 1
     level=$(iconv -f CP932 -t UTF-8 "$work/Hero_Status_Info.txt" | sed -n 12p)

@@ -7,6 +7,7 @@ set -u
 # faketime preloads its library; a sanitized build must not mind that its
 # runtime comes after it.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+source "$(dirname "$0")/fixed_clock.sh"
 program=$(realpath "$1")
 data=$2
 work=$(mktemp -d)
@@ -45,7 +46,7 @@ for target in full closed; do
 done
 for locale in C C.UTF-8; do
   printf '\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n' |
-    LANG=$locale LC_ALL=$locale faketime '2026-01-01 12:00:00' "$program" >"out_$locale.txt"
+    LANG=$locale LC_ALL=$locale at_fixed_clock "$program" >"out_$locale.txt"
 done
 grep -q '処理を続けるにはENTER' out_C.txt || { echo "LANG=C at a fixed clock: no battle"; fail=1; }
 if ! cmp -s out_C.txt out_C.UTF-8.txt; then

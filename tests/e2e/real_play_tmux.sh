@@ -131,8 +131,9 @@ case $case_name in
     keys "sh -c 'trap \"\" TSTP; exec \"$field\"'" Enter
     wait_for "q / Esc" 10 || exit 1
     pid=$(program_pid)
-    keys C-z
-    sleep 0.5
+    # An arrow after Ctrl-Z moves the hero only if the program still runs.
+    keys C-z Down
+    wait_row 3 "#   ●" 5 || { echo "after Ctrl-Z the arrow did not move the hero"; fail=1; }
     [ "$(state_of "$pid")" != T ] || { echo "Ctrl-Z stopped it though the stop was ignored"; fail=1; }
     expect_mode "after Ctrl-Z" "-icanon -echo "
     keys q
@@ -161,7 +162,8 @@ case $case_name in
   battle_stop)
     start_bash 80 40
     keys "clear; '$battle'" Enter
-    sleep 0.25  # the screen slides in for 0.52 s
+    # As soon as the program has the terminal: the screen slides in for 0.52 s.
+    expect_mode "started" "-icanon -echo " || exit 1
     keys C-z
     wait_for "Stopped" 5 || fail=1
     keys "fg" Enter
@@ -242,8 +244,9 @@ case $case_name in
     wait_for "q / Esc" 10 || exit 1
     pid=$(program_pid)
     keys -l "$(printf '\033[M HK')"  # read as keys, H and K would move it up and left
-    sleep 0.6
-    [[ "$(row 2)" == "#   ●"* ]] || { echo "a mouse report moved the hero: $(row 2)"; fail=1; }
+    # Then Down: one row below the start only if the report moved nothing.
+    keys Down
+    wait_row 3 "#   ●" 5 || { echo "a mouse report moved the hero"; fail=1; }
     keys q
     gone "$pid" 2 || fail=1
     ;;

@@ -198,28 +198,26 @@ $(cat "$work/unpacked.diff")"
 done
 
 # The battle piped at a fixed clock, from the unpacked folder and from the
-# build tree, on the same data; the field without a terminal.
-clock='2026-01-01 12:00'
+# build tree, on the same data; the field without a terminal. The battle's
+# seed is the second at which it reads the calendar clock: that clock stands
+# still (at 12:00:00.000), however long wine takes to start the program,
+# and the monotonic one runs, so that the pauses pass.
+fixed_clock=(env FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '2026-01-01 12:00:00')
 printf '\n%.0s' $(seq 1 30) >"$work/enter.txt"
 plain() { env -i PATH=/usr/bin:/bin LANG=C.UTF-8 LC_ALL=C.UTF-8 "$@"; }
 mkdir "$work/reference" && cp "$top/gamedata"/* "$work/reference/"
-# The build tree's battle at the clock, and at the two seconds after it: the
-# battle's seed is the second at which it reads the clock, and wine's start
-# may take the Windows program past the first.
-for second in 0 1 2; do
-  (cd "$work/reference" && plain timeout 30 faketime "$clock:0$second" "$posix" \
-    <"$work/enter.txt" >"$work/tree_$second.txt")
-  perl -0777 -pe 's/\e\[[0-9;?]*[A-Za-z]//g; s/\r\n//g' "$work/tree_$second.txt" |
-    iconv -f UTF-8 -t CP932 >"$work/tree_plain_$second.txt"
-done
+(cd "$work/reference" && plain timeout 30 "${fixed_clock[@]}" "$posix" \
+  <"$work/enter.txt" >"$work/tree.txt")
+perl -0777 -pe 's/\e\[[0-9;?]*[A-Za-z]//g; s/\r\n//g' "$work/tree.txt" |
+  iconv -f UTF-8 -t CP932 >"$work/tree_plain.txt"
 if cd "$work/linux/$linux" 2>/dev/null; then
-  plain timeout 30 faketime "$clock:00" ./battle <"$work/enter.txt" >"$work/linux.txt" \
+  plain timeout 30 "${fixed_clock[@]}" ./battle <"$work/enter.txt" >"$work/linux.txt" \
     2>"$work/linux.err"
   status=$?
   [ "$status" = 0 ] || bad "linux battle: status $status: $(cat "$work/linux.err")"
-  cmp -s "$work/linux.txt" "$work/tree_0.txt" ||
+  cmp -s "$work/linux.txt" "$work/tree.txt" ||
     bad "linux battle: not the build tree's bytes:" \
-      "$(cmp "$work/linux.txt" "$work/tree_0.txt" 2>&1)"
+      "$(cmp "$work/linux.txt" "$work/tree.txt" 2>&1)"
   grep -q '処理を続けるにはENTER' "$work/linux.txt" || bad "linux battle: no closing prompt"
   cmp -s Hero_Status_Info.txt "$top/gamedata/Hero_Status_Info.txt" || bad "linux battle: saved"
   plain timeout 30 ./field </dev/null >"$work/field.txt" 2>"$work/field.err"
@@ -242,17 +240,15 @@ if cd "$work/windows/$windows" 2>/dev/null; then
   # would wait for.
   wineserver -p && wine_started=1
   wine cmd /c exit >/dev/null 2>&1
-  timeout 60 faketime "$clock:00" wine ./battle.exe <"$work/enter.txt" >"$work/windows.txt" \
+  timeout 60 "${fixed_clock[@]}" wine ./battle.exe <"$work/enter.txt" >"$work/windows.txt" \
     2>"$work/windows.err"
   status=$?
   [ "$status" = 0 ] || bad "windows battle: status $status: $(cat "$work/windows.err")"
-  # The build tree's bytes for one of the three seconds, less the escape
-  # sequences and the line breaks added where a line reaches the last column.
-  cmp -s "$work/windows.txt" "$work/tree_plain_0.txt" ||
-    cmp -s "$work/windows.txt" "$work/tree_plain_1.txt" ||
-    cmp -s "$work/windows.txt" "$work/tree_plain_2.txt" ||
+  # The build tree's bytes less the escape sequences and the line breaks
+  # added where a line reaches the last column.
+  cmp -s "$work/windows.txt" "$work/tree_plain.txt" ||
     bad "windows battle: not the build tree's bytes less the escapes:" \
-      "$(cmp "$work/windows.txt" "$work/tree_plain_0.txt" 2>&1)"
+      "$(cmp "$work/windows.txt" "$work/tree_plain.txt" 2>&1)"
 fi
 
 # Packed again from copies made in the other order, with other times and

@@ -37,3 +37,35 @@ expect_mode() {
   fail=1
   return 1
 }
+
+# A moment that passes too fast to catch by reading the pane back (a piece
+# on its start square for about 130 ms) is checked from a recording of the
+# pane's bytes, rendered afterwards by the tests' own terminal (pane_rows,
+# whose path $PANE_ROWS gives; ctest sets it).
+# record FILE: from now on the pane's bytes go to FILE (tmux pipe-pane), at
+# the pane's present size; FILE.on exists once they do. A pane whose
+# program must not start before that runs it after recorded_start.
+record() {
+  recording=$1
+  recording_size=$(tmux -L "$socket" display -p '#{pane_width} #{pane_height}')
+  : >"$recording"
+  tmux -L "$socket" pipe-pane -O "cat >> '$recording'"
+  touch "$recording.on"
+}
+# recorded_start FILE: a command line that waits until record FILE has begun.
+recorded_start() { printf 'until [ -e %q ]; do sleep 0.01; done;' "$1.on"; }
+# rows_of ROW: each text the row came to show, as recorded so far, in order.
+rows_of() { "${PANE_ROWS:?the path of pane_rows}" $recording_size "$1" <"$recording"; }
+# ever_began ROW TEXT: the row, as recorded so far, once began with the text.
+ever_began() { rows_of "$1" | awk -v p="$2" 'index($0, p) == 1 { f = 1 } END { exit !f }'; }
+# wait_began ROW TEXT SECONDS: until the recording shows the row once began
+# with the text; else say so, show what the row came to show, and fail.
+wait_began() {
+  for _ in $(seq 1 $(($3 * 20))); do
+    ever_began "$1" "$2" && return 0
+    sleep 0.05
+  done
+  echo "row $1 never began with '$2' within $3 s; it showed:"
+  rows_of "$1" | tail -n 20
+  return 1
+}

@@ -14,6 +14,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "platform/posix/terminal.h"
@@ -30,7 +31,7 @@ bool bound = false;                       // the encoder is bound to standard ou
 volatile sig_atomic_t output_failed = 0;  // a write to standard output failed
 bool exiting = false;                     // the way out at exit runs
 
-// The frame being written (screen.out), for a handler: its length and how
+// The frame being written (screen.out.bytes), for a handler: its length and how
 // much of it went out. And for each of two slots, what the end of a frame
 // calls for on the way out (as TerminalOutputEndBytes gives it) and whether
 // the terminal shows its cursor then; `current` is the slot of the last
@@ -117,9 +118,18 @@ void ReadSize(int* width, int* rows) {
   }
 }
 
+void ReadOutputProcessing() {
+  struct termios mode;
+  screen.line_feed_returns = output_is_terminal && tcgetattr(STDOUT_FILENO, &mode) == 0 &&
+                                     (mode.c_oflag & OPOST) != 0 && (mode.c_oflag & ONLCR) != 0
+                                 ? 1
+                                 : 0;
+}
+
 void BindEncoder(int width, int rows, int sjis_terminal) {
   TerminalOutputInit(&screen, WriteFrame, width, rows, sjis_terminal);
   if (output_is_terminal) TerminalOutputKeep(&screen, &picture);
+  ReadOutputProcessing();
   bound = true;
   ShowCursor(false);
 }
@@ -143,7 +153,7 @@ void SendWayOut() {
   int slot = current;
   if (writing) {
     slot = writing_slot;
-    WriteNow(screen.out + frame_sent, frame_length - frame_sent);
+    WriteNow(screen.out.bytes + frame_sent, frame_length - frame_sent);
     frame_sent = frame_length;
   }
   if (bound && output_is_terminal) {

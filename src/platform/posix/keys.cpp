@@ -96,6 +96,8 @@ void KeyMode(int on) {
   if (on) {
     if (key_polling) return;
     key_polling = true;
+    // A double-byte character typed in a Shift_JIS terminal is no key.
+    keys.sjis_pairs = screen.sjis_terminal;
     if (input_is_terminal && !owned) WantProgramMode(true);
   } else {
     // Keys typed for the polling do not carry over to line input.

@@ -183,6 +183,7 @@ void TakeNotes() {
     }
     if (!screen.kept) screen.cursor.column = 0;
     TerminalOutputLoseCursor(&screen);
+    ReadOutputProcessing();  // the shell may have changed it
     // While stopped the program was not in the foreground, so a resize then
     // went to the shell alone: the size is read again.
     int width, rows;

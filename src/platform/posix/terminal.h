@@ -58,8 +58,11 @@ bool TakeContinueNote();
 bool OpenOutput();
 // The output terminal's size; 80 columns and endless rows when it is none.
 void ReadSize(int* width, int* rows);
+// Tells the encoder whether the output terminal's own output processing
+// returns the cursor at a line feed (then a line feed alone starts a row).
+void ReadOutputProcessing();
 // Binds the encoder to standard output, the cursor hidden while the
-// program draws (on a terminal).
+// program draws (on a terminal), its output processing read.
 void BindEncoder(int width, int rows, int sjis_terminal);
 // A write of standard output failed: one line on standard error, and the
 // end of the program (whose way out then writes nothing more).
