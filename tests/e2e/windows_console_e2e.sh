@@ -280,6 +280,21 @@ case_save() {
   expect "new files left" "$(cd "$dir" && ls ./*.new 2>/dev/null)" ""
 }
 
+case_offmap() {
+  CASE=offmap
+  dir=$(play offmap)
+  # The place, the file's last two lines, far outside a console of 100 x 30.
+  { head -n 30 "$data/Hero_Status_Info.txt"; printf '200\n200'; } >"$dir/Hero_Status_Info.txt"
+  run_in_tmux "$dir" 100 30 "$field"
+  # Read at once once the field stands, well before the piece comes near.
+  rows=$(drive field.exe wait "記録の位置 (200,200) は使えないため、地図の始点 (2,1) から始めます" 60 \
+    row 1 row 6) || expect "the line under the map" "not seen" "the start cell named"
+  expect "the hero's row" "$(printf '%s\n' "$rows" | sed -n 1p)" "# ●*"
+  expect "the hint's last line, nothing after it" "$(printf '%s\n' "$rows" | sed -n 2p)" "*HP : 42/42"
+  drive field.exe key q
+  expect "the field's exit code after q" "$(exit_code "$dir" 60)" 0x00000000
+}
+
 case_folder() {
   CASE=folder
   mkdir "$work/勇者の部屋"
