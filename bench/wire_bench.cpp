@@ -251,6 +251,7 @@ int main(int argc, char** argv) {
   UseConsoleBackend(&both);
   if (!LoadHeroStatus() || !LoadAllEnemies() || !LoadAllSkills()) return 2;
   LoadFieldMap("field_map.txt");
+  current_hp = hero.hp_max;  // as the programs start
   struct winsize size = {};
   size.ws_col = kMemoryColumns;
   size.ws_row = kRows;

@@ -87,13 +87,15 @@ else()
           RENAME ${GAME_BATTLE_COMMAND} COMPONENT system)
   install(PROGRAMS $<TARGET_FILE:field> DESTINATION ${CMAKE_INSTALL_BINDIR}
           RENAME ${GAME_FIELD_COMMAND} COMPONENT system)
-  # Stripped as install(TARGETS) strips (cmake --install --strip, CPack),
-  # which a renamed program does not get.
+  # Stripped when install(TARGETS) would strip (cmake --install --strip,
+  # CPack), which a renamed program does not get; the compiler's notes go
+  # too, as Debian's packages strip them.
   install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
       foreach(program ${GAME_BATTLE_COMMAND} ${GAME_FIELD_COMMAND})
         set(file \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\")
-        execute_process(COMMAND \"${CMAKE_STRIP}\" \"\${file}\" RESULT_VARIABLE stripped)
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                        \"\${file}\" RESULT_VARIABLE stripped)
         if(NOT stripped EQUAL 0)
           message(FATAL_ERROR \"strip \${file} failed\")
         endif()
@@ -103,6 +105,22 @@ else()
           COMPONENT system)
   install(FILES ${GAME_GUIDE} ${GAME_LICENSE} DESTINATION ${GAME_DOC_DIR} COMPONENT system)
   install(FILES ${GAME_PICTURES} DESTINATION ${GAME_DOC_DIR}/pictures COMPONENT system)
+  # The manual pages, in section 6 (games), with the folders of this
+  # install in them; packed without a name or time of their own.
+  set(GAME_DOC_FULL_DIR ${CMAKE_INSTALL_PREFIX}/${GAME_DOC_DIR})
+  find_program(GAME_GZIP gzip)
+  foreach(page ${GAME_BATTLE_COMMAND} ${GAME_FIELD_COMMAND})
+    configure_file(${PROJECT_SOURCE_DIR}/docs/man/${page}.6.in ${CMAKE_BINARY_DIR}/man/${page}.6 @ONLY)
+    set(page_file ${CMAKE_BINARY_DIR}/man/${page}.6)
+    if(GAME_GZIP)
+      execute_process(COMMAND ${GAME_GZIP} -9 -n -c ${page_file} OUTPUT_FILE ${page_file}.gz
+                      RESULT_VARIABLE packed)
+      if(packed EQUAL 0)
+        set(page_file ${page_file}.gz)
+      endif()
+    endif()
+    install(FILES ${page_file} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT system)
+  endforeach()
 endif()
 
 # Folders made by the install are 0755 whatever the umask.

@@ -34,6 +34,7 @@ set(GAME_CORE_SOURCES
   ${GAME_READER_SOURCES}
   ${GAME_TOP}/src/screen/command_menu.cpp
   ${GAME_TOP}/src/screen/enemy_view.cpp
+  ${GAME_TOP}/src/screen/message_log.cpp
   ${GAME_TOP}/src/screen/wipes.cpp
   ${GAME_TOP}/src/rules/random.cpp
   ${GAME_TOP}/src/rules/formulas.cpp
@@ -42,8 +43,10 @@ set(GAME_CORE_SOURCES
   ${GAME_TOP}/src/field/pursuit.cpp
   ${GAME_TOP}/src/field/round.cpp
   ${GAME_TOP}/src/field/start.cpp
+  ${GAME_TOP}/src/flow/adventure.cpp
   ${GAME_TOP}/src/flow/arguments.cpp
   ${GAME_TOP}/src/flow/battle.cpp
+  ${GAME_TOP}/src/flow/battle_choice.cpp
   ${GAME_TOP}/src/flow/field.cpp
   ${GAME_TOP}/src/flow/size_request.cpp
   ${GAME_TOP}/src/flow/startup.cpp

@@ -236,7 +236,7 @@ std::string FieldBattle(EnemyKind piece, long long second) {
   LoadGameData();
   current_piece = piece;
   DrawBattleScreen();
-  FightPawn();
+  FightPiece();
   ClosingPrompt();
   current_piece = kPawn;
   return ScreenText();

@@ -8,6 +8,7 @@
 
 #include <clocale>
 #include <string>
+#include <vector>
 
 #include "common/sjis.h"
 #include "platform/widths.h"
@@ -468,6 +469,29 @@ TEST(KeptTerminal, AResizedPictureKeepsTheCellsThatFitAndShowsThemWhole) {
       }
       EXPECT_EQ(terminal.Row(r), want) << c.width << " x " << c.rows << ", row " << r;
     }
+  }
+}
+
+TEST(KeptTerminal, AScreenFullOfWideCharactersLargerThanTheBufferShowsWhole) {
+  // Each row its number, then あ up to the last column, on terminals of 300
+  // columns: 67 kB and more a frame, against a buffer of 64 KiB.
+  for (int rows : {100, 150, 400}) {
+    TerminalOutput t;
+    FreshKeptEncoder(&t, kAmbiguousWide);
+    TerminalOutputResize(&t, 300, rows);
+    std::vector<std::string> want(static_cast<size_t>(rows));
+    for (int r = 0; r < rows; ++r) {
+      std::string& text = want[static_cast<size_t>(r)];
+      text = std::to_string(1000 + r);
+      while (text.size() + 2 < 300) text += "あ";  // the last column left: no wrap
+      TerminalOutputPlace(&t, 0, r);
+      TerminalOutputText(&t, text.data(), static_cast<int>(text.size()));
+    }
+    TerminalRenderer terminal(300, rows);
+    terminal.Feed(Sent(&t));
+    int wrong = 0;
+    for (int r = 0; r < rows; ++r) wrong += terminal.Row(r) != want[static_cast<size_t>(r)];
+    EXPECT_EQ(wrong, 0) << "300 x " << rows << ", " << sunk.size() << " bytes";
   }
 }
 

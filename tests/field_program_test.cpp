@@ -14,6 +14,8 @@
 #include "data/status.h"
 #include "field/map.h"
 #include "field/round.h"
+#include "flow/adventure.h"
+#include "flow/battle_choice.h"
 #include "flow/size_request.h"
 #include "platform/keys.h"
 #include "platform/memory/memory_console.h"
@@ -119,14 +121,16 @@ TEST_F(FieldProgramTest, AHeroPlaceThatWillNotDoStartsAtTheMapsStartCellAndSaysS
   EXPECT_EQ(start_note.shown, 0);
 }
 
-// What a whole run showed at each closing prompt's read (a battle's end) and
-// each time the field stood anew. It can end the field with q once a given
-// piece has taken a step.
+// What a whole run showed at each battle's prompt (its end) and each time
+// the field stood anew. It can end the field with q once a given piece has
+// taken a step.
 struct BattleSeen {
-  std::string screen;  // the whole screen
-  std::string banner;  // the banner's middle line, columns 24 to 45
-  std::string group;   // the Enemy View's inside, its blanks left out
-  std::string saved;   // the hero file as it then stood
+  std::string screen;      // the whole screen
+  std::string banner;      // the banner's middle line, columns 24 to 45
+  std::string group;       // the Enemy View's inside, its blanks left out
+  std::string saved;       // the hero file as it then stood
+  std::string transcript;  // every byte written since the field stood
+  std::string prompt;      // what the help line asked
 };
 struct FieldSeen {
   int piece;           // current_piece
@@ -135,7 +139,7 @@ struct FieldSeen {
   int hero_x, hero_y;  // where the hero stood
   std::string hero;    // what the screen showed there
   std::string hint;    // the key hint, its rows one after another
-  int input_read;      // bytes of line input read by then
+  int64_t clock_ms;    // when it stood
 };
 struct Recording {
   std::vector<BattleSeen> battles;
@@ -143,26 +147,31 @@ struct Recording {
   std::vector<std::string> beside_before_battle;  // what stood right of the map then
   int quit_after_step_of = -1;                    // the piece whose first step brings q
   const ScratchDir* dir = nullptr;
+  std::string transcript;       // the bytes written since the field last stood
+  bool enter_when_idle = true;  // no key left: Enter at a battle's choice and its
+                                // closing prompt, q at the offer of a new try
 };
 Recording recording;
 
-int RecordingReadChar() {
-  const int row = memory_console.cursor.row;
-  const std::string prompt = "処理を続けるにはENTER";
-  std::string above = row > 0 ? RowText(row - 1) : "";
-  // The first read under the prompt after the field stood: its answer.
-  if (above.size() >= prompt.size() && above.substr(above.size() - prompt.size()) == prompt &&
-      recording.battles.size() < recording.fields.size()) {
-    BattleSeen seen;
-    seen.screen = ScreenText();
-    seen.banner = TextAt(24, 9, 22);
-    for (int r = 1; r <= 5; ++r)
-      for (char c : TextAt(24, r, 22))
-        if (c != ' ') seen.group += c;
-    seen.saved = recording.dir->Read(kHeroFile);
-    recording.battles.push_back(seen);
-  }
-  return MemoryBackend().read_char();
+// The first read of a key once a battle's prompt stands: what it showed.
+void NoteBattleAtPrompt() {
+  if (choice_battle.prompt == nullptr || recording.battles.size() >= recording.fields.size())
+    return;
+  BattleSeen seen;
+  seen.screen = ScreenText();
+  seen.banner = TextAt(24, 9, 22);
+  for (int r = 1; r <= 5; ++r)
+    for (char c : TextAt(24, r, 22))
+      if (c != ' ') seen.group += c;
+  seen.saved = recording.dir->Read(kHeroFile);
+  seen.transcript = recording.transcript;
+  seen.prompt = choice_battle.prompt;
+  recording.battles.push_back(seen);
+}
+
+void RecordingWrite(const char* bytes, int count) {
+  recording.transcript.append(bytes, static_cast<size_t>(count));
+  MemoryBackend().write_bytes(bytes, count);
 }
 
 bool QuitDue() {
@@ -185,20 +194,23 @@ int RecordingKeyWaiting() {
     seen.hero_x = hero.map_x;
     seen.hero_y = hero.map_y;
     seen.hero = TextAt(hero.map_x, hero.map_y, 2);
-    seen.input_read = memory_console.input_next;
+    seen.clock_ms = memory_console.clock_ms;
     for (int r = 1; r <= 6; ++r) {
       std::string line = TextAt(kHintColumn, r, kHintWidth);
       while (!line.empty() && line.back() == ' ') line.pop_back();
       seen.hint += line + "|";
     }
     recording.fields.push_back(seen);
+    recording.transcript.clear();
+    choice_battle.prompt = nullptr;
   }
   if (QuitDue()) return 1;
   return MemoryBackend().key_waiting();
 }
 
 void RecordingBeginScreen() {
-  if (memory_console.key_mode == 0) {  // the battle's screen, after the wipes
+  if (recording.fields.size() > recording.battles.size() &&
+      recording.beside_before_battle.size() < recording.fields.size()) {  // after the wipes
     std::string beside;
     for (int r = 0; r < kFieldRows; ++r) beside += TextAt(kFieldColumns, r, 80 - kFieldColumns);
     recording.beside_before_battle.push_back(beside);
@@ -207,7 +219,14 @@ void RecordingBeginScreen() {
 }
 
 int RecordingReadKey() {
+  NoteBattleAtPrompt();
   if (QuitDue()) return 'q';
+  if (recording.enter_when_idle && memory_console.key_next >= memory_console.key_count &&
+      (choice_battle.choosing || choice_battle.prompt != nullptr)) {
+    const bool retry = choice_battle.prompt != nullptr &&
+                       std::string(choice_battle.prompt).find("やめる") != std::string::npos;
+    return retry ? 'q' : '\n';
+  }
   return MemoryBackend().read_key();
 }
 
@@ -218,7 +237,7 @@ void Record(const ScratchDir& dir, int quit_after_step_of = -1) {
   recording.quit_after_step_of = quit_after_step_of;
   static ConsoleBackend recorder;
   recorder = MemoryBackend();
-  recorder.read_char = RecordingReadChar;
+  recorder.write_bytes = RecordingWrite;
   recorder.key_waiting = RecordingKeyWaiting;
   recorder.read_key = RecordingReadKey;
   recorder.begin_screen = RecordingBeginScreen;
@@ -240,6 +259,7 @@ TEST_F(FieldProgramTest, AVictorySavesTheLevelAndADefeatSavesNothing) {
   ASSERT_EQ(recording.battles.size(), 1u);
   EXPECT_NE(recording.battles[0].screen.find("Enemy View"), std::string::npos);
   EXPECT_NE(recording.battles[0].screen.find("相手を倒しました。"), std::string::npos);
+  EXPECT_EQ(recording.battles[0].prompt, "処理を続けるにはENTER");
   ASSERT_EQ(recording.fields.size(), 2u);  // the field came back with the Knight
   EXPECT_EQ(recording.fields[1].figure, "騎");
   EXPECT_EQ(dir.Read(kHeroFile), recording.battles[0].saved);  // nothing saved after it
@@ -331,6 +351,7 @@ TEST_F(AdventureTest, TheSixPiecesComeInOrderAndEachVictoryIsSaved) {
     banner.Put(0, 0, "／　　　　  　　　　／").Put(p.name_column - 24, 0, p.name);
     EXPECT_EQ(battle.banner, banner.Row(0));
     EXPECT_NE(battle.screen.find("相手を倒しました。"), std::string::npos);
+    EXPECT_EQ(battle.prompt, "処理を続けるにはENTER");
     // The file after each victory holds the new level, the start place kept.
     EXPECT_EQ(SavedLine(battle.saved, 12), k + 2);
     EXPECT_EQ(SavedLine(battle.saved, 31), 4);
@@ -339,29 +360,36 @@ TEST_F(AdventureTest, TheSixPiecesComeInOrderAndEachVictoryIsSaved) {
     EXPECT_EQ(recording.beside_before_battle[k],
               std::string(kFieldRows * (80 - kFieldColumns), ' '));
     // The closing line after the King alone.
-    EXPECT_EQ(battle.screen.find("六つの駒をすべて倒しました。") != std::string::npos, k == kKing);
+    EXPECT_EQ(battle.transcript.find("六つの駒をすべて倒しました。") != std::string::npos,
+              k == kKing);
   }
   EXPECT_EQ(dir.Read(kHeroFile), recording.battles[kKing].saved);
 }
 
-TEST_F(AdventureTest, TheLineThatAnswersTheClosingPromptIsNotLeftForTheNextBattle) {
-  // x strikes the Pawn's one blow; "yz" and Enter answer the prompt; the
-  // Knight's blow then finds the line input at its end, as the test feeds it.
-  MemoryFeedInput("xyz\n", 4);
+TEST_F(AdventureTest, KeysTypedBeforeTheClosingPromptDoNotAnswerIt) {
+  // Three Enters typed while the Pawn's battle screen comes in: the first
+  // chooses the blow that wins, the two others were typed before the prompt
+  // stood and are dropped; the prompt waits for the Enter at 1 010 000.
+  for (int k = 0; k < 3; ++k) MemoryFeedKey('\n', 1001500);
+  MemoryFeedKey('\n', 1010000);
   EXPECT_EQ(RunFieldProgram(), 0);
   ASSERT_GE(recording.fields.size(), 2u);
-  EXPECT_EQ(recording.fields[0].input_read, 0);
-  EXPECT_EQ(recording.fields[1].input_read, 4);
+  EXPECT_GE(recording.fields[1].clock_ms, 1010000);
+  EXPECT_NE(recording.battles[0].transcript.find("相手を倒しました。"), std::string::npos);
+  // The level line ended with its line break: the next line of the log
+  // stands on a row of its own, below it.
+  const std::string& shown = recording.battles[0].screen;
+  EXPECT_NE(shown.find("\nレベル : 2\n"), std::string::npos) << shown;
 }
 
 TEST_F(AdventureTest, TheEndOfTheInputEndsTheFieldAtTheNextClosingPrompt) {
-  // The line input ends (Ctrl-D on a terminal) somewhere in the run: the
-  // battle under way goes on as Enter would have it, its victory is saved,
-  // and the field ends at the closing prompt, as q ends it; no later piece
-  // comes and nothing more is saved.
+  // The keys end (Ctrl-D on a terminal) somewhere in the run: the battle
+  // under way goes on as Enter would have it, its victory is saved, and the
+  // field ends at the closing prompt, as q ends it; no later piece comes and
+  // nothing more is saved.
   struct Case {
-    const char* input;  // the lines typed before the end
-    size_t pieces;      // the pieces fought
+    const char* keys;  // the keys pressed before the end, one a battle's read
+    size_t pieces;     // the pieces fought
   } cases[] = {
       {"", 1},         // at the Pawn's blow
       {"\n", 1},       // at the Pawn's closing prompt
@@ -369,12 +397,15 @@ TEST_F(AdventureTest, TheEndOfTheInputEndsTheFieldAtTheNextClosingPrompt) {
       {"\n\n\nx", 2},  // on the Knight's closing prompt, after a letter
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "input: \"" << c.input << "\"");
+    SCOPED_TRACE(testing::Message() << "keys: \"" << c.keys << "\"");
     dir.Write(kHeroFile, kNextDoorHero);
+    remove(kProgressFile);
     current_piece = kPawn;
     UseMemoryConsole(kMemoryMaxRows, 1000000);
     Record(dir);
-    MemoryFeedInput(c.input, static_cast<int>(strlen(c.input)));
+    recording.enter_when_idle = false;
+    // Each key well after the one before: none waits when a prompt stands.
+    for (int k = 0; c.keys[k] != 0; ++k) MemoryFeedKey(c.keys[k], 1100000 + 100000 * k);
     EXPECT_EQ(RunFieldProgram(), 0);
     EXPECT_EQ(recording.fields.size(), c.pieces);
     ASSERT_EQ(recording.battles.size(), c.pieces);
@@ -392,8 +423,9 @@ TEST_F(AdventureTest, ADefeatAtTheThirdPieceEndsWithTheFileAsSavedAfterTheSecond
   ASSERT_EQ(recording.battles.size(), 3u);
   EXPECT_EQ(recording.fields.size(), 3u);  // the field did not come back
   const BattleSeen& defeat = recording.battles[2];
-  EXPECT_NE(defeat.screen.find("主人公の負けです。\n処理を続けるにはENTER"), std::string::npos);
-  EXPECT_EQ(defeat.screen.find("相手を倒しました。"), std::string::npos);
+  EXPECT_NE(defeat.screen.find("主人公の負けです。\n"), std::string::npos);
+  EXPECT_EQ(defeat.prompt, "Enter : もう一度  b : ポーンからやり直す  q : やめる");
+  EXPECT_EQ(defeat.transcript.find("相手を倒しました。"), std::string::npos);
   EXPECT_EQ(SavedLine(recording.battles[1].saved, 12), 3);
   EXPECT_EQ(defeat.saved, recording.battles[1].saved);
   EXPECT_EQ(dir.Read(kHeroFile), recording.battles[1].saved);
@@ -494,15 +526,25 @@ TEST_F(FieldProgramTest, AVictoryThatCannotBeSavedSaysSoAndEndsWithItsStatus) {
 #endif
 
 TEST_F(FieldProgramTest, WithoutATerminalTheFieldEndsAtOnceTouchingNothing) {
-  memory_console.interactive = 0;
-  dir.Write(kHeroFile, kStrongHero);
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(RunFieldProgram(), kNoTerminalStatus);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "field: standard input and output must be a terminal\n");
-  EXPECT_TRUE(ScreenBlank());
-  EXPECT_EQ(memory_console.reads + memory_console.key_polls, 0);
-  EXPECT_EQ(dir.Read(kHeroFile), kStrongHero);
+  struct Case {
+    int interactive;   // what the console says
+    const char* line;  // on standard error
+  } cases[] = {
+      {0, "field: standard input and output must be a terminal\n"},
+      {kConsoleNoCursor, "field: the terminal cannot move its cursor (TERM=dumb)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    UseMemoryConsole(60, 1000000);
+    memory_console.interactive = c.interactive;
+    dir.Write(kHeroFile, kStrongHero);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(RunFieldProgram(), kNoTerminalStatus);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line);
+    EXPECT_TRUE(ScreenBlank());
+    EXPECT_EQ(memory_console.reads + memory_console.key_polls, 0);
+    EXPECT_EQ(dir.Read(kHeroFile), kStrongHero);
+  }
 }
 
 TEST_F(FieldProgramTest, ASpoiledPictureIsDrawnAgainWholeAtTheNextTick) {

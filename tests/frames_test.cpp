@@ -127,7 +127,7 @@ TEST_P(FramesTest, TheBattleScreenAndItsMessagesShowAtEveryFrameWhatWasDrawn) {
   EXPECT_GT(frames, 100);
   // The battle's messages run on below the screen and scroll it up.
   MemoryFeedInput("\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n", 20);
-  FightPawn();
+  FightPiece();
   ClosingPrompt();
   EndFrame();
   EXPECT_GT(memory_console.scrolls, 0);
@@ -192,8 +192,12 @@ TEST_P(WireBytesTest, TheWireBenchsScenesSendTheirKnownBytes) {
          DrawFieldPicture();
          Pause(0);
        },
-       470},
+       471},
   };
+  // The game's state as the bench draws it, whatever other checks left.
+  current_hp = hero.hp_max;
+  current_piece = kPawn;
+  start_note.shown = 0;
   for (const Case& c : cases) {  // each on a fresh terminal, as the bench draws it
     UseMemoryConsole(kRows);
     UseConsoleBackend(&backend);

@@ -10,10 +10,11 @@ namespace {
 // Feeds each piece in turn, settling where a piece is marked as the last
 // bytes for a while, and returns every code decoded.
 std::vector<int> Decode(const std::vector<std::string>& pieces, bool settle_at_end,
-                        bool sjis_pairs = false) {
+                        bool sjis_pairs = false, bool end_key = false) {
   KeyDecoder d;
   KeyDecoderReset(&d);
   d.sjis_pairs = sjis_pairs ? 1 : 0;
+  d.end_key = end_key ? 1 : 0;
   std::vector<int> codes;
   for (const std::string& piece : pieces) {
     KeyDecoderFeed(&d, reinterpret_cast<const unsigned char*>(piece.data()),
@@ -116,6 +117,43 @@ TEST(KeyDecoder, WithShiftJisPairsADoubleByteCharacterIsNoKey) {
     EXPECT_EQ(Decode(c.pieces, true, true), c.pairs_on);
     EXPECT_EQ(Decode(c.pieces, true, false), c.pairs_off);
   }
+}
+
+TEST(KeyDecoder, WithTheEndKeyCtrlDEndsTheInputAsAnEscape) {
+  struct Case {
+    std::vector<std::string> pieces;
+    std::vector<int> end_key_on;   // the keys of a terminal, polled
+    std::vector<int> end_key_off;  // line input, or not a terminal
+  } cases[] = {
+      {{"a\x04"
+        "b"},
+       {'a', 27},
+       {'a', 4, 'b'}},                                // nothing after the end
+      {{"\x1b[A\x04"}, {224, 72, 27}, {224, 72, 4}},  // an arrow before it
+      {{"\x04", "q"}, {27}, {4, 'q'}},                // a later read brings nothing
+      {{"\x1b", "\x04"}, {27}, {}},                   // an Escape before it goes alone
+      {{"\x1b[1;5", "\x04x"}, {27}, {4, 'x'}},        // a sequence cut off by it is dropped
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.pieces));
+    EXPECT_EQ(Decode(c.pieces, true, false, true), c.end_key_on);
+    EXPECT_EQ(Decode(c.pieces, true, false, false), c.end_key_off);
+  }
+}
+
+TEST(KeyDecoder, TheEndOfTheInputSettlesWhatWaitsAndStandsAsAnEscape) {
+  KeyDecoder d;
+  KeyDecoderReset(&d);
+  const unsigned char before[] = {'a', 0x1b};
+  KeyDecoderFeed(&d, before, 2);
+  KeyDecoderEnd(&d);
+  KeyDecoderEnd(&d);  // once is the end
+  const unsigned char after[] = {'b'};
+  KeyDecoderFeed(&d, after, 1);
+  std::vector<int> codes;
+  int code;
+  while (KeyDecoderPop(&d, &code)) codes.push_back(code);
+  EXPECT_EQ(codes, (std::vector<int>{'a', 27, 27}));  // the lone Escape, then the end
 }
 
 }  // namespace

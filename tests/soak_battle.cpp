@@ -63,7 +63,7 @@ SoakOutcome SoakBattle(uint32_t seed) {
   current_hp = hero.hp_max;
   SeedRandom(seed);
   DrawBattleScreen();
-  int won = FightPawn();
+  int won = FightPiece();
   ClosingPrompt();
   SoakOutcome outcome;
   outcome.won = won;

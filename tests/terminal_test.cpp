@@ -1,10 +1,13 @@
 // The POSIX terminal back end on a pseudo-terminal: what a player's keys and
 // the shell's job control do to it.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -34,6 +37,11 @@ int KeysThenLine() {
   for (int k = 0; k < 400 && !ConsoleKeyWaiting(); ++k) ConsoleSleep(5);
   Show("<polled>");
   WaitForTheTest();  // meanwhile more keys wait, not yet read
+  // Until the terminal holds them ("cd" and Enter; "ab" too, unless read):
+  // the test's typing reaches it a moment later, longer on a busy machine.
+  int waiting = 0;
+  for (int k = 0; k < 2000 && ioctl(0, FIONREAD, &waiting) == 0 && waiting < 3; ++k)
+    ConsoleSleep(5);
   ConsoleKeyMode(0);
   Show("<lines>");
   return ConsoleReadChar() == 'z' ? 0 : 1;
@@ -45,7 +53,6 @@ TEST(Terminal, KeysTypedForThePollingDoNotCarryOverToLineInput) {
   Type(child, "ab");
   ASSERT_TRUE(WaitToSee(child, "<polled>"));
   Type(child, "cd\r");
-  usleep(50000);
   GoOn(child);
   ASSERT_TRUE(WaitToSee(child, "<lines>"));
   Type(child, "z\r");
@@ -127,7 +134,10 @@ int BigFrame() {
 
 TEST(Terminal, ACtrlCWhileAFrameGoesOutSendsNothingTwiceAndThenTheWayOut) {
   PtyChild child = StartOnPty(BigFrame, kBigColumns, kBigRows);
-  usleep(800000);  // the child asks how the terminal shows ■, gets no answer, then writes
+  // The child asks how the terminal shows ■, gets no answer, then writes; the
+  // frame is more than the terminal holds, so it waits on the test's reading
+  // once the first row is out.
+  ASSERT_TRUE(WaitToSee(child, "<000>", 10000));
   kill(child.pid, SIGINT);
   EXPECT_EQ(Finish(child), 128 + SIGINT);
   // The rows that went out, each once and in order.
@@ -268,6 +278,18 @@ TEST(Terminal, TheSquaresStandTwoCellsApartHoweverTheTerminalAnswersTheProbe) {
     if (c.answer[0]) Type(child, c.answer);
     ASSERT_TRUE(WaitToSee(child, "<drawn>"));
     EXPECT_EQ(Finish(child), 0);
+    // The probe's square is gone as soon as it is asked about: before any
+    // answer, and before the screen is cleared for the game (a cleared
+    // screen goes into the scrollback of some terminals).
+    const size_t asked = child.seen.find("\x1b[6n");
+    const size_t cleared = child.seen.find("\x1b[2J", asked);
+    ASSERT_NE(cleared, std::string::npos);
+    for (int width : {1, 2}) {
+      TerminalRenderer terminal(80, 25);
+      terminal.ambiguous_cells = width;
+      terminal.Feed(child.seen.substr(0, cleared));
+      for (int row = 0; row < 25; ++row) EXPECT_EQ(terminal.Row(row), "") << row;
+    }
     for (int width : c.widths) {
       SCOPED_TRACE(testing::Message() << "■ " << width << " cells wide");
       TerminalRenderer terminal(80, 25);
@@ -277,6 +299,48 @@ TEST(Terminal, TheSquaresStandTwoCellsApartHoweverTheTerminalAnswersTheProbe) {
       EXPECT_EQ(terminal.Row(2), "<drawn>");
     }
   }
+}
+
+// A shell of sorts: the game runs in a process of its own, which a signal
+// ends while it waits for the probe's answer; once it has ended, the shell
+// notes on the terminal what is left of the input for it.
+int QuitDuringTheProbe() {
+  const pid_t game = fork();
+  if (game == 0) {
+    struct itimerval soon = {{0, 0}, {0, 100000}};
+    setitimer(ITIMER_REAL, &soon, nullptr);  // SIGALRM ends it, 100 ms into the probe
+    ConsoleBeginScreen();
+    _exit(3);  // the signal never came
+  }
+  int status;
+  if (waitpid(game, &status, 0) != game) return 1;
+  if (write(STDOUT_FILENO, "<ended>", 7) != 7) return 1;
+  struct termios raw;
+  tcgetattr(STDIN_FILENO, &raw);
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  WaitForTheTest();  // the answer, if it comes late, is typed before this
+  struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+  ssize_t left = 0;
+  char bytes[64];
+  if (poll(&p, 1, 300) > 0) left = read(STDIN_FILENO, bytes, sizeof bytes);
+  char note[32];
+  const int n = snprintf(note, sizeof note, "<left:%d>", static_cast<int>(left));
+  if (write(STDOUT_FILENO, note, static_cast<size_t>(n)) != n) return 1;
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM ? 0 : 2;
+}
+
+TEST(Terminal, AnAnswerToTheProbeThatComesAfterAQuitIsNotLeftForTheShell) {
+  PtyChild child = StartOnPty(QuitDuringTheProbe);
+  ASSERT_TRUE(WaitToSee(child, "\x1b[6n"));
+  // The game quits 100 ms into the probe; its way out waits for the
+  // answer, which a slow link brings some 250 ms after the question.
+  WaitToSee(child, "<ended>", 250);
+  Type(child, "\x1b[1;3R");
+  ASSERT_TRUE(WaitToSee(child, "<ended>"));
+  GoOn(child);
+  EXPECT_TRUE(WaitToSee(child, "<left:0>")) << child.seen;
+  EXPECT_EQ(Finish(child), 0);
 }
 
 // The codes of the keys polled, shown on the second row once an x comes.

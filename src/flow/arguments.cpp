@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "flow/adventure.h"
 #include "flow/size_request.h"
 #include "platform/console.h"
 #include "screen/writer.h"
@@ -92,19 +93,23 @@ void WriteFieldHelp(const char* name) {
       "",
       "遊びかた:",
       "  矢印キーで勇者を動かします。ポーンからキングまで、駒が一つずつ",
-      "  出てきて勇者を追いかけ、つかまるとバトルになります（Enter で攻撃）。",
-      "  勝つと次の駒が出て、キングまで倒せばクリアです。q か Esc でやめます。",
+      "  出てきて勇者を追いかけ、つかまるとバトルになります。バトルでは",
+      "  上下キーでコマンドをえらび、Enter で決めます（たたかうでは左右キーで",
+      "  わざをえらべます）。勝つと次の駒が出て、キングまで倒せばクリアです。",
+      "  負けたら Enter でもう一度、b でポーンから、q でやめます。",
+      "  フィールドは q か Esc でやめられます。",
   };
   WriteLines(kLines, static_cast<int>(sizeof kLines / sizeof kLines[0]));
   WriteFormatted("  画面は横 %d 文字、縦 %d 行以上にしてください。\n\n", kFieldNeedColumns,
                  kFieldNeedRows);
   WriteWhereFilesAre();
+  WriteLine("保存: 勝つたびに、勇者の記録 Hero_Status_Info.txt と、冒険の進み具合");
+  WriteFormatted("  %s を、勇者の記録を読んだ場所に書き戻します。\n", kProgressFile);
   static const char* const kSave[] = {
-      "保存: 勝つたびに、勇者の記録 Hero_Status_Info.txt を、読んだ場所に",
-      "  書き戻します。そこに書き込めないときは、プレイヤーのデータフォルダに",
-      "  保存して（一度だけ、その場所を一行で知らせます）、次からはそこから",
-      "  読みます。はじめからやり直すには、保存された記録を配布されたものに",
-      "  戻します（データフォルダに保存された記録は、消せば戻ります）。",
+      "  そこに書き込めないときは、プレイヤーのデータフォルダに保存して",
+      "  （一度だけ、その場所を一行で知らせます）、次からはそこから読みます。",
+      "  はじめからやり直すには、保存された記録を配布されたものに戻します",
+      "  （データフォルダに保存された記録は、消せば戻ります）。",
   };
   WriteLines(kSave, static_cast<int>(sizeof kSave / sizeof kSave[0]));
 }

@@ -1,8 +1,11 @@
 // The adventure: the six pieces come one at a time, in the order of their
-// files. Each stands at its own place and pursues the hero; when it reaches
-// the hero the battle follows. A victory is saved and the field comes back
-// with the next piece, the hero where the fight took place; a defeat, or the
-// King beaten, ends the program.
+// files, from the first one not beaten yet (the progress file says which).
+// Each stands at its own place and pursues the hero; when it reaches the
+// hero the battle with choices follows. A victory is saved and the field
+// comes back with the next piece, the hero where the fight took place; a
+// flight brings the field back with the same piece; after a defeat the
+// player may try again at once, at the piece that won or from the Pawn, or
+// stop. After the King, the adventure's figures.
 #include "flow/field.h"
 
 #include <cstdio>
@@ -12,11 +15,14 @@
 #include "field/map.h"
 #include "field/movement.h"
 #include "field/round.h"
+#include "flow/adventure.h"
 #include "flow/battle.h"
+#include "flow/battle_choice.h"
 #include "flow/size_request.h"
 #include "flow/startup.h"
 #include "platform/console.h"
 #include "platform/keys.h"
+#include "screen/message_log.h"
 #include "screen/wipes.h"
 #include "screen/writer.h"
 
@@ -68,16 +74,6 @@ int PlayField() {
   }
 }
 
-// The closing prompt, answered by a whole line: what was typed on it before
-// the Enter is read too, so that it does not strike the next battle's blows.
-// A line typed ahead of it answers it at once, as in the battle program.
-// false when the input ended instead (Ctrl-D, on a terminal).
-bool AnswerClosingPrompt() {
-  int c = AskClosingPrompt();
-  while (c != '\n' && c != -1) c = ConsoleReadChar();
-  return c != -1;
-}
-
 // The hero's record saved with the place this run started from, so that the
 // next run starts there too; the hero stays where it stands in this run.
 int SaveHero(uint16_t start_x, uint16_t start_y) {
@@ -91,49 +87,176 @@ int SaveHero(uint16_t start_x, uint16_t start_y) {
   return saved;
 }
 
-}  // namespace
+// The closing prompt on the help line under the log, answered by Enter
+// pressed once it stands. 0 when the keys ended instead (Ctrl-D on a
+// terminal: the field ends as q ends it, no later battle plays itself with
+// nobody at the keys) or q ended a size request meanwhile.
+int ClosingPromptInLog() {
+  ShowBattlePrompt("処理を続けるにはENTER");
+  const int code = WaitForEnterKey();
+  return code != kQuitCode && code != -1;
+}
 
-int RunFieldProgram() {
-  if (!ConsoleInteractive()) {
-    fputs("field: standard input and output must be a terminal\n", stderr);
-    return kNoTerminalStatus;
-  }
-  LoadGameData();
-  LoadFieldMap(kFieldMapFile);
-  StartHeroOnField();  // where the file's place will not do, the map's start cell
-  const uint16_t start_x = hero.map_x;
-  const uint16_t start_y = hero.map_y;
+// The progress saved; a failure is said in the log, the adventure goes on
+// (the hero's own file is what a victory must not lose).
+void SaveProgressOrSay() {
+  if (!SaveProgress()) SayInBattle("進み具合を保存できませんでした。\n");
+}
 
-  for (int piece = kPawn; piece < kEnemyKinds; ++piece) {
+enum TryEnd {
+  kTryOver,        // the program ends: q, the King beaten, the input at its end
+  kTryLost,        // a defeat: the player may try again
+  kTrySaveFailed,  // a victory that could not be saved
+};
+
+// The adventure's figures, on a screen of their own, after the King.
+void ShowEnding() {
+  const AdventureRecord& a = adventure;
+  ConsoleBeginScreen();
+  const int64_t seconds = a.seconds_played;
+  const int column = 16;
+  int row = 3;
+  PlaceCursor(column, row++);
+  WriteFormatted("六つの駒をすべて倒しました。おめでとう！");
+  ++row;
+  PlaceCursor(column, row++);
+  WriteFormatted("起動した回数      %d 回（負けてすぐやり直した %d 回）", a.launches, a.retries);
+  PlaceCursor(column, row++);
+  WriteFormatted("勝ったバトル      %d", a.battles_won);
+  PlaceCursor(column, row++);
+  WriteFormatted("負けたバトル      %d", a.battles_lost);
+  PlaceCursor(column, row++);
+  WriteFormatted("逃げたバトル      %d", a.battles_fled);
+  PlaceCursor(column, row++);
+  WriteFormatted("遊んだ時間        %lld 分 %02lld 秒", static_cast<long long>(seconds / 60),
+                 static_cast<long long>(seconds % 60));
+  PlaceCursor(column, row++);
+  WriteFormatted("主人公のレベル    %u", static_cast<unsigned>(hero.level));
+  row += 2;
+  PlaceCursor(column, row++);
+  WriteFormatted("処理を続けるにはENTER");
+}
+
+// One try: the pieces from the first not beaten, until a defeat, the King,
+// or the player's q.
+int PlayTry(uint16_t start_x, uint16_t start_y) {
+  while (adventure.next_piece < kEnemyKinds) {
+    const int piece = adventure.next_piece;
     current_piece = static_cast<EnemyKind>(piece);
-    // The keyboard is the field's from the first frame: nothing typed is
-    // echoed into the picture, and what comes before the pursuit is dropped.
-    ConsoleKeyMode(1);
-    if (!ShowField()) return 0;
+    if (!ShowField()) return kTryOver;
     int outcome = PlayField();
-    ConsoleKeyMode(0);  // lines again: the battle's turns read them, its messages scroll
-    if (outcome & kPursuitEnded) return 0;
+    if (outcome & kPursuitEnded) return kTryOver;
     if (!(outcome & kRoundMet)) {
       PlaceCursor(0, kFieldRows + 1);
-      return 0;  // q or Escape: nothing saved beyond the victories before
+      SaveProgressOrSay();
+      return kTryOver;  // q or Escape: the victories before are kept
     }
 
     WipeIn(EraseFieldHint);
     WipeOut();
     DrawBattleScreen();
-    if (!FightPawn()) {
-      AnswerClosingPrompt();  // a defeat: nothing saved
+    const int fought = FightWithChoices();
+    if (fought == kChoiceQuit) return kTryOver;
+    if (fought == kChoiceLost) {
+      ++adventure.battles_lost;
+      SaveProgressOrSay();
+      return kTryLost;
+    }
+    if (fought == kChoiceFled) {
+      // The price: the piece whole again at its own place, one item dropped.
+      ++adventure.battles_fled;
+      LoadEnemyStatus(enemies[piece], kEnemyFiles[piece]);
+      if (adventure.items > 0) {
+        --adventure.items;
+        SayInBattle("逃げる途中でやくそうを一つ落としました。\n");
+      }
+      current_hp = hero.hp_max;
+      SaveProgressOrSay();
+      if (!ClosingPromptInLog()) return kTryOver;
+      continue;
+    }
+    ++adventure.battles_won;
+    if (!SaveHero(start_x, start_y)) {
+      SayInBattle("冒険の記録を保存できませんでした（%s）。\n", strerror(save_error));
+      ClosingPromptInLog();
+      return kTrySaveFailed;
+    }
+    adventure.next_piece = piece + 1;
+    for (int k = 0; k < kSkillKinds; ++k)
+      if (SkillLearned(k, hero.level) && !SkillLearned(k, choice_battle.level_before))
+        SayInBattle("わざ「%s」を覚えました。\n", skills[k].name);
+    if (adventure.items < kItemsAtMost) {
+      ++adventure.items;
+      SayInBattle("やくそうを一つ手に入れました（あと %d）。\n", adventure.items);
+    }
+    SaveProgressOrSay();
+    if (piece == kKing) SayInBattle("六つの駒をすべて倒しました。\n");
+    if (!ClosingPromptInLog()) return kTryOver;
+    if (piece == kKing) {
+      ShowEnding();
+      WaitForEnterKey();
+    }
+  }
+  return kTryOver;
+}
+
+// After a defeat: Enter tries again at the piece that won, b from the Pawn;
+// q, Escape or the end of the input stops. 1 for a new try.
+int AskRetry() {
+  ShowBattlePrompt("Enter : もう一度  b : ポーンからやり直す  q : やめる");
+  while (ConsoleKeyWaiting()) ConsoleReadKey();
+  for (;;) {
+    int code = ConsoleReadKey();
+    if (code == -1 || IsQuitKey(code)) return 0;
+    if (IsEnterKey(code)) return 1;
+    if (code == 'b' || code == 'B') {
+      adventure.next_piece = kPawn;
+      return 1;
+    }
+  }
+}
+
+int PlayAdventure() {
+  LoadGameData();
+  LoadFieldMap(kFieldMapFile);
+  StartHeroOnField();  // where the file's place will not do, the map's start cell
+  LoadProgress();
+  if (adventure.next_piece >= kEnemyKinds) StartAdventure();  // after the King: a new adventure
+  ++adventure.launches;
+  adventure_clock_start = ConsoleNowSeconds();
+  const uint16_t start_x = hero.map_x;
+  const uint16_t start_y = hero.map_y;
+  for (;;) {
+    const int end = PlayTry(start_x, start_y);
+    if (end == kTrySaveFailed) return kSaveFailedStatus;
+    if (end != kTryLost || !AskRetry()) {
+      if (end == kTryLost) SaveProgressOrSay();
       return 0;
     }
-    if (!SaveHero(start_x, start_y)) {
-      WriteFormatted("\n冒険の記録を保存できませんでした（%s）。\n", strerror(save_error));
-      AnswerClosingPrompt();
-      return kSaveFailedStatus;
-    }
-    if (piece == kKing) WriteFormatted("\n六つの駒をすべて倒しました。\n");
-    // At the end of the input the field ends as q ends it: no later battle
-    // plays itself with nobody at the keys.
-    if (!AnswerClosingPrompt()) return 0;
+    // A new try: the hero as the last victory saved it, the pieces as their
+    // files say, the hit points whole.
+    ++adventure.retries;
+    if (!LoadHeroStatus() || !LoadAllEnemies()) StartupFailure();
+    current_hp = hero.hp_max;
+    SaveProgressOrSay();
   }
-  return 0;
+}
+
+}  // namespace
+
+int RunFieldProgram() {
+  const int interactive = ConsoleInteractive();
+  if (interactive != 1) {  // the map is drawn by moving the cursor
+    fputs(interactive == kConsoleNoCursor
+              ? "field: the terminal cannot move its cursor (TERM=dumb)\n"
+              : "field: standard input and output must be a terminal\n",
+          stderr);
+    return kNoTerminalStatus;
+  }
+  // The keyboard is the field's from the first frame to the last: nothing
+  // typed is echoed into the picture, the battles read their keys too.
+  ConsoleKeyMode(1);
+  const int status = PlayAdventure();
+  ConsoleKeyMode(0);
+  return status;
 }

@@ -18,10 +18,15 @@ struct ConsoleBackend {
   int (*key_waiting)();                          // 1 when a key code can be read without waiting
   int (*read_key)();                             // one key code, no echo; waits for one
   int64_t (*now_seconds)();                      // calendar time in whole seconds
-  int (*interactive)();                          // 1 when a player's keyboard and screen are there
+  int (*interactive)();                          // 1: a player's keyboard and screen; see below
   int (*repaint_wanted)();                       // 1, once, after the picture may have been spoiled
   void (*screen_size)(int* columns, int* rows);  // the screen's size; 0 and 0 when unknown
 };
+
+// What interactive answers when a player's keyboard and screen are there but
+// the screen only takes text as it flows, moving no cursor (a terminal that
+// says it is dumb); 0 when there is none.
+constexpr int kConsoleNoCursor = 2;
 
 // Installs the back end in use; every member must be set. There is no
 // default: a call through the seam before a back end is installed, or to a

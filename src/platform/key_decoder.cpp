@@ -4,6 +4,8 @@
 
 namespace {
 
+constexpr unsigned char kCtrlD = 0x04;
+
 bool IsQuit(int key) { return key < kKeyArrow && IsQuitKey(key); }
 
 void Push(KeyDecoder* d, int key) {
@@ -111,8 +113,8 @@ Scan Escape(KeyDecoder* d, const unsigned char* s, int n, int* used) {
     return kDone;
   }
   // Escape and another key: Alt and that key, dropped; before another
-  // Escape, the first one is dropped alone. Alt and a double-byte
-  // character: its trail byte goes too.
+  // Escape or the end key, the first one is dropped alone. Alt and a
+  // double-byte character: its trail byte goes too.
   if (d->sjis_pairs && IsSjisLead(s[1])) {
     if (n < 3) {
       d->lead_waiting = 1;
@@ -122,13 +124,13 @@ Scan Escape(KeyDecoder* d, const unsigned char* s, int n, int* used) {
     *used = IsSjisTrail(s[2]) ? 3 : 2;
     return kDone;
   }
-  *used = s[1] == 0x1B ? 1 : 2;
+  *used = s[1] == 0x1B || (s[1] == kCtrlD && d->end_key) ? 1 : 2;
   return kDone;
 }
 
 void Decode(KeyDecoder* d, const unsigned char* s, int n) {
   int i = 0;
-  while (i < n) {
+  while (i < n && !d->ended) {
     if (d->lead_waiting) {  // the trail byte of a pair goes with its lead byte
       d->lead_waiting = 0;
       if (IsSjisTrail(s[i])) ++i;
@@ -146,6 +148,10 @@ void Decode(KeyDecoder* d, const unsigned char* s, int n) {
         continue;
       }
       d->discarding = 0;
+    }
+    if (s[i] == kCtrlD && d->end_key) {
+      KeyDecoderEnd(d);
+      return;
     }
     if (s[i] != kKeyEscape) {
       Push(d, s[i]);
@@ -174,6 +180,17 @@ void KeyDecoderReset(KeyDecoder* d) {
   d->report_column = 0;
   d->sjis_pairs = 0;
   d->lead_waiting = 0;
+  d->end_key = 0;
+  d->ended = 0;
+}
+
+void KeyDecoderEnd(KeyDecoder* d) {
+  if (d->ended) return;
+  KeyDecoderSettle(d);
+  d->lead_waiting = 0;
+  d->discarding = 0;
+  Push(d, kKeyEscape);
+  d->ended = 1;
 }
 
 void KeyDecoderFeed(KeyDecoder* d, const unsigned char* bytes, int count) {

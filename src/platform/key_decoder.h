@@ -18,6 +18,11 @@
 //   double-byte character does at the Windows console: its trail byte is
 //   never read as a key of its own. A lead byte followed by a byte that is
 //   no trail byte is dropped alone.
+// - With the end key on (the keys of a terminal are polled), Ctrl-D ends
+//   the input, as it ends a line's: what came before it is decoded, one
+//   Escape stands for the end (a quit key, as the screens that poll keys
+//   take it), and every later byte is dropped. KeyDecoderEnd does the same
+//   when the input itself ends.
 // - Every other byte is its own code.
 // A burst of keys longer than the queue keeps the newest keys and every
 // quit key (q, Q, Escape): the oldest other keys give way.
@@ -42,15 +47,19 @@ struct KeyDecoder {
   int report_column;  // and its column
   int sjis_pairs;     // 1: Shift_JIS lead and trail bytes are taken as one pair that does nothing
   int lead_waiting;   // 1: a lead byte ended the last bytes fed; its trail byte comes next
+  int end_key;        // 1: Ctrl-D ends the input
+  int ended;          // 1: the input has ended; nothing more is decoded
 };
 
-// Empties the decoder; Shift_JIS pairs are off.
+// Empties the decoder; Shift_JIS pairs and the end key are off.
 void KeyDecoderReset(KeyDecoder* d);
 // Decodes the bytes; an escape sequence cut off at their end waits for more.
 void KeyDecoderFeed(KeyDecoder* d, const unsigned char* bytes, int count);
 // Nothing more follows for now: a waiting lone Escape stands for itself, a
 // cut-off sequence is dropped.
 void KeyDecoderSettle(KeyDecoder* d);
+// The input ended: what waits settles, and one Escape stands for the end.
+void KeyDecoderEnd(KeyDecoder* d);
 // 1 and the oldest code, or 0 when none waits.
 int KeyDecoderPop(KeyDecoder* d, int* code);
 // 1 and the oldest whole key (a byte, or kKeyArrow + a direction), or 0.

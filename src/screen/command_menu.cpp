@@ -57,3 +57,27 @@ void DrawCommandLabels() {
     ConsoleSleep(100);
   }
 }
+
+namespace {
+
+// The label of a command stands 3 columns right of its box's middle line.
+int LabelColumn(int command) { return menu_x + 2 * (3 - command) + 3; }
+int LabelRow(int command) { return menu_y + 3 * command + 1; }
+int LabelWidth(int command) { return command == kCommandFlee ? 6 : 8; }
+
+}  // namespace
+
+void DrawCommandLabelsAtRest() {
+  for (int command = 0; command < kCommands; ++command) {
+    PlaceCursor(LabelColumn(command), LabelRow(command));
+    WriteFormatted("%s", kLabels[command]);
+  }
+}
+
+void DrawCommandMarker(int command, int on) {
+  if (command < 0 || command >= kCommands) return;
+  PlaceCursor(LabelColumn(command) - 1, LabelRow(command));
+  WriteFormatted("%s", on ? ">" : " ");
+  PlaceCursor(LabelColumn(command) + LabelWidth(command), LabelRow(command));
+  WriteFormatted("%s", on ? "<" : " ");
+}

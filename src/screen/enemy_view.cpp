@@ -120,3 +120,8 @@ void ShowTargetSelection() {
     PlaceCursor(column, view_y + 7);
   }
 }
+
+void DrawTargetSelectionAtRest() {
+  PlaceCursor(view_x - 1, view_y + 7);  // the slide's last frame: 9 columns left of its first
+  WriteFormatted("%s", kTargetLabel);
+}

@@ -20,3 +20,5 @@ void EraseNameBanner();
 void SlideInBanner(const EnemyStatus& enemy);
 void SlideInNameBanner();    // always the Pawn's banner
 void ShowTargetSelection();  // the label, one column a frame
+// The target-selection label where its slide-in leaves it, with no pause.
+void DrawTargetSelectionAtRest();

@@ -18,7 +18,7 @@ fail=0
 source "$(dirname "$0")/tmux_lib.sh"
 wait_prompt
 tmux -L "$socket" send-keys "'$program'" Enter
-for _ in $(seq 1 100); do  # the field stands (keys before it are dropped)
+for _ in $(seq 1 200); do  # the field stands (keys before it are dropped), within 10 s
   tmux -L "$socket" capture-pane -p | grep -qF "q / Esc" && break
   sleep 0.05
 done

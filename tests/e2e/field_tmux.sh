@@ -8,7 +8,12 @@
 #             the field comes back with the Knight; q then ends the program
 #   savefails the same victory under a file size limit of 0: the screen says the
 #             save failed, status 1, the old hero file kept and no new one left
-#   defeat    a sure defeat leaves the hero file as it was
+#   defeat    a sure defeat leaves the hero file as it was; the field offers
+#             to try again, and q there ends the program
+#   ctrld     Ctrl-D at the battle's first choice ends the input: the battle
+#             goes on to its sure victory, which is saved, and the program ends
+#             at the closing prompt, status 0; the Knight never comes
+#   ctrldmap  Ctrl-D on the map ends the field as q does: status 0, nothing saved
 #   quit      q ends the program, status 0, the terminal back in its own mode
 #   sigint    Ctrl-C while the keys are polled: the terminal back in its own mode
 #   sigquit   Ctrl-\ likewise
@@ -30,7 +35,7 @@ trap cleanup EXIT
 cp "$data"/* "$work"/
 case $case_name in
   moves | wipekeys) cp "$here"/data_far/* "$work"/ ;;  # an odd column: the Pawn never reaches the hero
-  caught | savefails) cp "$here"/data_strong/* "$work"/ ;;
+  caught | savefails | ctrld) cp "$here"/data_strong/* "$work"/ ;;
   defeat) cp "$here"/data_weak/* "$work"/ ;;
 esac
 cp "$work/Hero_Status_Info.txt" "$work/hero_before"
@@ -164,10 +169,29 @@ case $case_name in
     position="$(iconv -f CP932 -t UTF-8 "$work/Hero_Status_Info.txt" | sed -n 31p) $(iconv -f CP932 -t UTF-8 "$work/Hero_Status_Info.txt" | sed -n 32p)"
     [ "$position" = "4 2" ] || { echo "the start position was not kept: $position"; fail=1; }
     ;;
+  ctrld)
+    wait_for "Enemy View" 60 || exit 1
+    keys C-d
+    wait_for "処理を続けるにはENTER" 30 || exit 1
+    wait_end || exit 1
+    level=$(iconv -f CP932 -t UTF-8 "$work/Hero_Status_Info.txt" | sed -n 12p)
+    [ "$level" = 2 ] || { echo "saved level $level, expected 2 after the Pawn's victory"; fail=1; }
+    # The last screen is the Pawn's battle: no later piece came.
+    capture | grep -qF "ポーン" || { echo "the run went on after the end of the input:"; capture; fail=1; }
+    own_mode || fail=1
+    ;;
   defeat)
     wait_for "主人公の負けです。" 60 || exit 1
-    enter_until_end 10 || exit 1
+    wait_for "q : やめる" 20 || exit 1
+    keys q
+    wait_end || exit 1
     cmp -s "$work/Hero_Status_Info.txt" "$work/hero_before" || { echo "a defeat changed the hero file"; fail=1; }
+    ;;
+  ctrldmap)
+    keys C-d
+    wait_end || exit 1
+    own_mode || fail=1
+    cmp -s "$work/Hero_Status_Info.txt" "$work/hero_before" || { echo "Ctrl-D changed the hero file"; fail=1; }
     ;;
   quit)
     keys q

@@ -4,9 +4,12 @@
 # is there, entry by entry, with its list: the names, the modes, and each
 # file's bytes with the file of the tree it comes from. Arguments: the build
 # tree (its battle and field built), the source tree.
-#   system           cmake --install (the configured prefix) under DESTDIR
+#   system           cmake --install (the configured prefix) under DESTDIR:
+#                    the programs, the data, the guide, pictures and LICENSE,
+#                    the manual pages
 #   system_prefix    the same at another prefix (--prefix /opt/chess-battle)
-#   system_stripped  with --strip: the programs stripped, the rest the same
+#   system_stripped  with --strip: the programs stripped (the compiler's notes
+#                    too), the rest the same
 #   release          --component release: the flat folder of the archives
 #   debian           --component debian: the package's copyright and changelog
 # And the programs of a system install look for their data where it goes.
@@ -27,6 +30,8 @@ bindir=$(cache CMAKE_INSTALL_BINDIR)
 datarootdir=$(cache CMAKE_INSTALL_DATAROOTDIR)
 datadir=$(cache CMAKE_INSTALL_DATADIR)
 datadir=${datadir:-$datarootdir}  # GNUInstallDirs' default
+mandir=$(cache CMAKE_INSTALL_MANDIR)
+mandir=${mandir:-$datarootdir/man}
 data="AbsoluteObedience.txt BigRevolveSword.txt Bishop_Status_Info.txt Flame.txt HellFlame.txt
 Hero_Status_Info.txt King_Status_Info.txt Knight_Status_Info.txt Pawn_Status_Info.txt
 Queen_Status_Info.txt Rook_Status_Info.txt SwordCut.txt field_map.txt"
@@ -39,7 +44,7 @@ system_entries() {  # prefix without its leading slash
   local p=$1 doc=$1/$datarootdir/doc/chess-battle
   {
     # The folders on the way to each file.
-    for dir in "$p/$bindir" "$p/$datadir/chess-battle" "$doc/pictures"; do
+    for dir in "$p/$bindir" "$p/$datadir/chess-battle" "$doc/pictures" "$p/$mandir/man6"; do
       while [ "$dir" != . ] && [ -n "$dir" ]; do
         echo "$dir 755 -"
         dir=$(dirname "$dir")
@@ -52,6 +57,8 @@ system_entries() {  # prefix without its leading slash
     echo "$doc/LICENSE 644 LICENSE"
     echo "$doc/pictures/battle.svg 644 docs/pictures/battle.svg"
     echo "$doc/pictures/field.svg 644 docs/pictures/field.svg"
+    echo "$p/$mandir/man6/chess-battle.6.gz 644 man:/$p"
+    echo "$p/$mandir/man6/chess-battle-field.6.gz 644 man:/$p"
   } | LC_ALL=C sort -u
 }
 release_entries() {
@@ -93,7 +100,7 @@ $(cat "$work/diff")"
     case $what in
       battle | field)
         if [ "$stripped" = yes ]; then
-          readelf -S "$file" | grep -qF .symtab && bad "$name: $path not stripped"
+          readelf -S "$file" | grep -qE '\.symtab|\.comment' && bad "$name: $path not stripped"
           cmp -s "$file" "$build/$what" && bad "$name: $path is the unstripped program"
         else
           cmp -s "$file" "$build/$what" || bad "$name: $path is not the build's $what"
@@ -111,6 +118,22 @@ $(cat "$work/diff")"
           bad "$name: $path has no closing line with a date"
         [ "$(od -An -tx1 -j4 -N4 "$file" | tr -d ' ')" = 00000000 ] ||
           bad "$name: $path carries a time in its gzip header"
+        ;;
+      man:*)
+        # The page of the program, naming the folders of the configured
+        # prefix, packed without a time of its own, read by man without a
+        # warning.
+        local page=${path##*/}
+        gzip -dc "$file" >"$work/page" 2>/dev/null || bad "$name: $path is not gzip"
+        head -n 1 "$work/page" | grep -qiF ".TH ${page%.6.gz} 6" || bad "$name: $path: $(head -n 1 "$work/page")"
+        grep -qF "$prefix/$datadir/chess-battle" "$work/page" ||
+          bad "$name: $path does not name $prefix/$datadir/chess-battle"
+        [ "$(od -An -tx1 -j4 -N4 "$file" | tr -d ' ')" = 00000000 ] ||
+          bad "$name: $path carries a time in its gzip header"
+        if command -v man >/dev/null; then
+          MANWIDTH=80 man --warnings -E UTF-8 -l "$work/page" 2>&1 >/dev/null | grep . &&
+            bad "$name: $path: man warns"
+        fi
         ;;
       -) ;;
       *) cmp -s "$file" "$top/$what" || bad "$name: $path is not $what" ;;

@@ -8,7 +8,7 @@
 #     library as dpkg-shlibdeps computed it;
 #   - its entries: exactly the list below, owned by root, 0755 for folders
 #     and programs and 0644 for the rest, every time the commit's;
-#   - lintian: no error, and no warning but those listed below (each says
+#   - lintian: no error, and no warning but the one named below (it says
 #     why it stays);
 #   - installed with dpkg -i into an empty root that holds only the C
 #     library's package (its files and its record, so that dpkg checks the
@@ -17,8 +17,8 @@
 #     chess-battle piped runs to its closing prompt; chess-battle-field in
 #     tmux until the Pawn is beaten (at the first of ten fixed clocks that
 #     wins, so that no chance decides), and the victory is saved in the
-#     player's data folder ~/.local/share/chess-battle (mode 0700), the
-#     installed files left as they were;
+#     player's data folder ~/.local/share/chess-battle (mode 0700), the hero
+#     and the adventure's progress, the installed files left as they were;
 #   - removed with dpkg -r: nothing of it left but the player's own files.
 set -u
 dist=$(realpath "$1")
@@ -58,6 +58,14 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ "$(field Depends)" =~ ^libc6\ \(\>=\ 2\.[0-9]+\)$ ]] ||
   bad "Depends: '$(field Depends)', expected the C library at a version"
 
+# The package's own members, in their order, owned by 0/0, mode 0644, at the
+# commit's time.
+ar_stamp=$(date -u -d "@$time" '+%b %e %H:%M %Y')
+diff <(printf 'rw-r--r-- 0/0 %s\n' debian-binary control.tar.gz data.tar.gz) \
+  <(ar tv "$deb" | awk '{ print $1, $2, $NF }') >"$work/members.diff" ||
+  bad "the package's members differ (expected <, package >): $(cat "$work/members.diff")"
+ar tv "$deb" | grep -vqF "$ar_stamp" && bad "a member of the package is not at the commit's time: $(ar tv "$deb")"
+
 # The entries, in the package's order, with their owners, modes and times.
 data="AbsoluteObedience.txt BigRevolveSword.txt Bishop_Status_Info.txt Flame.txt HellFlame.txt
 Hero_Status_Info.txt King_Status_Info.txt Knight_Status_Info.txt Pawn_Status_Info.txt
@@ -71,7 +79,8 @@ entries() {  # lines of "path kind"
     "usr/share/doc/chess-battle/copyright file" "usr/share/doc/chess-battle/pictures/ dir" \
     "usr/share/doc/chess-battle/pictures/battle.svg file" \
     "usr/share/doc/chess-battle/pictures/field.svg file" \
-    "usr/share/doc/chess-battle/あそびかた.txt file"
+    "usr/share/doc/chess-battle/あそびかた.txt file" "usr/share/man/ dir" "usr/share/man/man6/ dir" \
+    "usr/share/man/man6/chess-battle-field.6.gz file" "usr/share/man/man6/chess-battle.6.gz file"
 }
 stamp=$(date -u -d "@$time" '+%Y-%m-%d %H:%M')
 diff <(entries | while read -r path kind; do
@@ -85,11 +94,10 @@ done) <(dpkg-deb -c "$deb" | awk '{ print $6, $1, $2, $4, $5 }') >"$work/entries
   bad "the package's entries differ from the list (expected <, package >):
 $(cat "$work/entries.diff")"
 
-# lintian: the warnings that stay, and why.
-#   national-encoding on the data files: they are Shift_JIS by design, the
-#     game's own format, which it reads byte for byte;
-#   no-manual-page: --help says what a manual page would, in Japanese.
-allowed="national-encoding no-manual-page"
+# lintian: the warning that stays, and why: national-encoding on the data
+# files, which are Shift_JIS by design, the game's own format, read byte for
+# byte.
+allowed="national-encoding"
 lintian --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1
 grep -v '^running with root privileges' "$work/lintian.txt" >"$work/lintian_tags.txt"
 summary=$(awk '{ print $1, $3 }' "$work/lintian_tags.txt" | sort | uniq -c | tr '\n' ';')
@@ -179,7 +187,11 @@ for second in 0 1 2 3 4 5 6 7 8 9; do
     "cd /; env -i HOME=/home/player PATH=/usr/games:/usr/bin:/bin LANG=C.UTF-8 TERM=xterm-256color \
      LD_PRELOAD=$faketime_lib 'FAKETIME=2026-01-01 12:00:0$second' FAKETIME_DONT_FAKE_MONOTONIC=1 \
      '$chroot' --userspec=1000:1000 '$root' /usr/games/chess-battle-field; echo \$? >'$work/field_status'; sleep 600"
-  wait_for "Enemy View" 60 >"$work/field.log" || { bad "field: no battle: $(cat "$work/field.log")"; break; }
+  wait_for "Enemy View" 60 >"$work/field.log" || {
+    bad "field: no battle: $(cat "$work/field.log")"
+    won=-1
+    break
+  }
   for _ in $(seq 1 200); do
     capture | grep -qF "処理を続けるにはENTER" && break
     keys Enter
@@ -195,15 +207,21 @@ for second in 0 1 2 3 4 5 6 7 8 9; do
     [ "$(cat "$work/field_status")" = 0 ] || bad "field: status $(cat "$work/field_status")"
     break
   fi
-  capture | grep -qF "主人公の負けです。" || { bad "field: neither victory nor defeat: $(capture)"; break; }
+  capture | grep -qF "主人公の負けです。" || {
+    bad "field: neither victory nor defeat: $(capture)"
+    won=-1
+    break
+  }
 done
-[ "$won" = 1 ] || bad "field: the Pawn won at all ten clocks"
+[ "$won" = 0 ] && bad "field: the Pawn won at all ten clocks"
 if [ "$won" = 1 ]; then
   [ -f "$saved/Hero_Status_Info.txt" ] || bad "field: the victory is not saved in ~/.local/share/chess-battle"
   [ "$(stat -c '%a %u' "$saved" 2>/dev/null)" = "700 1000" ] ||
     bad "field: the player's data folder is $(stat -c '%a %u' "$saved" 2>&1), expected 700 and the player's"
   cmp -s "$saved/Hero_Status_Info.txt" "$top/gamedata/Hero_Status_Info.txt" &&
     bad "field: the saved hero is the shipped one"
+  [ -f "$saved/Adventure_Progress.txt" ] ||
+    bad "field: the adventure's progress is not saved beside the hero, in ~/.local/share/chess-battle"
 fi
 (cd "$root/usr/share/chess-battle" && sha256sum --quiet -c "$work/installed.sha256") ||
   bad "the installed data files changed"
@@ -211,7 +229,7 @@ fi
 # Removed: the package's files go, the player's stay.
 dpkg --root="$root" -r chess-battle >"$work/dpkg.txt" 2>&1 || bad "dpkg -r: $(cat "$work/dpkg.txt")"
 for path in usr/games/chess-battle usr/games/chess-battle-field usr/share/chess-battle \
-  usr/share/doc/chess-battle; do
+  usr/share/doc/chess-battle usr/share/man/man6/chess-battle.6.gz; do
   [ -e "$root/$path" ] && bad "dpkg -r left /$path"
 done
 [ "$won" = 1 ] && { [ -f "$saved/Hero_Status_Info.txt" ] || bad "dpkg -r took the player's save"; }

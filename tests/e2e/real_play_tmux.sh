@@ -187,15 +187,14 @@ case $case_name in
     keys "clear; '$battle'" Enter
     settle || exit 1
     keys a b
-    settle || exit 1
+    wait_last_line ab 10 || exit 1
     keys C-z
     wait_for "Stopped" 5 || fail=1
     keys "fg" Enter
     settle || exit 1
     keys BSpace
+    wait_last_line a 10 || { echo "after Backspace"; fail=1; }
     settle || exit 1
-    last=$(capture | grep -v '^$' | tail -n 1)
-    [[ "$last" == *a ]] || { echo "after Backspace the line shows '$last', expected it to end in a"; fail=1; }
     keys Enter
     settle || exit 1
     blows=$(capture -S - | grep -c '相手に')
@@ -286,11 +285,9 @@ case $case_name in
     tmux -L "$socket" resize-window -x 80 -y 17
     wait_for "残りのHP" 10 || exit 1
     settle || exit 1
-    if ! diff <(capture | head -n 10) <(head -n 10 "$here/expected_screen_shipped.txt") >"$work/diff"; then
-      echo "at 80 x 17 the screen went out of view before the first Enter (< seen, > expected):"
-      cat "$work/diff"
-      fail=1
-    fi
+    head -n 10 "$here/expected_screen_shipped.txt" >"$work/expected_rows"
+    wait_picture "$work/expected_rows" 10 10 ||
+      { echo "at 80 x 17 the screen went out of view before the first Enter"; fail=1; }
     ;;
 esac
 exit $fail

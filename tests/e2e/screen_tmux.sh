@@ -26,22 +26,12 @@ tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 40 -c "$work" \
   "LANG=$locale LC_ALL=$locale '$program'; echo \$? > '$work/status'; sleep 60"
 tmux -L "$socket" set-option -g history-limit 5000 >/dev/null
 
-capture() { tmux -L "$socket" capture-pane -p "$@" | sed 's/ *$//'; }
+source "$(dirname "$0")/tmux_lib.sh"
 
-# The screen stands once the banner's bottom line is there and nothing moves.
-previous=""
-for _ in $(seq 1 100); do
-  sleep 0.1
-  now=$(capture)
-  if [[ "$now" == *"￣￣￣￣￣￣￣￣￣￣"* ]] && [ "$now" = "$previous" ]; then break; fi
-  previous=$now
-done
+# The screen comes to stand as the picture (and stays: the program waits
+# for Enter), within 30 s however busy the machine.
 fail=0
-if ! diff <(capture | head -n 12) "$expected" >"$work/diff"; then
-  echo "the screen differs from $expected (< seen, > expected):"
-  cat "$work/diff"
-  fail=1
-fi
+wait_picture "$expected" 12 30 || fail=1
 
 for _ in $(seq 1 200); do
   [ -f "$work/status" ] && break

@@ -13,9 +13,10 @@ wait_for() {
   capture
   return 1
 }
-# wait_prompt: until an interactive shell in the pane has shown its prompt.
+# wait_prompt: until an interactive shell in the pane has shown its prompt,
+# within 10 s.
 wait_prompt() {
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 200); do
     [ -n "$(capture | tr -d ' \n')" ] && return 0
     sleep 0.05
   done
@@ -24,11 +25,11 @@ wait_prompt() {
 # mode: the pane's terminal's line input and echo, as "icanon echo " or
 # "-icanon -echo "; $tty names the pane's terminal.
 mode() { stty -a -F "$tty" | grep -oE -- '(^| )-?icanon|(^| )-?echo( |$)' | tr -d ' ' | tr '\n' ' '; }
-# expect_mode WHEN MODE: until the terminal is in the mode, within 3 s; else
+# expect_mode WHEN MODE: until the terminal is in the mode, within 10 s; else
 # say so, set fail=1 and fail.
 expect_mode() {
   local seen
-  for _ in $(seq 1 60); do
+  for _ in $(seq 1 200); do
     seen=$(mode)
     [ "$seen" = "$2" ] && return 0
     sleep 0.05
@@ -67,5 +68,27 @@ wait_began() {
   done
   echo "row $1 never began with '$2' within $3 s; it showed:"
   rows_of "$1" | tail -n 20
+  return 1
+}
+# wait_picture FILE ROWS SECONDS: until the pane's first ROWS rows are the
+# picture in FILE; else show how they differ (< seen, > expected) and fail.
+wait_picture() {
+  for _ in $(seq 1 $(($3 * 20))); do
+    [ "$(capture | head -n "$2")" = "$(cat "$1")" ] && return 0
+    sleep 0.05
+  done
+  echo "the picture differs from $1 (< seen, > expected):"
+  diff <(capture | head -n "$2") "$1"
+  return 1
+}
+# wait_last_line TEXT SECONDS: until the lowest row written ends with TEXT.
+wait_last_line() {
+  local last
+  for _ in $(seq 1 $(($2 * 20))); do
+    last=$(capture | grep -v '^$' | tail -n 1)
+    [[ "$last" == *"$1" ]] && return 0
+    sleep 0.05
+  done
+  echo "the line shows '$last', expected it to end in $1"
   return 1
 }

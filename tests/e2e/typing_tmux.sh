@@ -67,12 +67,8 @@ fail=0
 case $case_name in
   slide)
     for _ in $(seq 1 8); do keys Right Up F1 Home; sleep 0.03; done
+    wait_picture "$expected" 12 30 || { echo "keys during the slide-in changed the picture"; fail=1; }
     settle || exit 1
-    if ! diff <(capture | head -n 12) "$expected" >"$work/diff"; then
-      echo "keys during the slide-in changed the picture (< seen, > expected):"
-      cat "$work/diff"
-      fail=1
-    fi
     [ "$(blows)" = 0 ] || { echo "keys struck $(blows) blows"; fail=1; }
     keys Enter
     wait_blows 1 || fail=1
@@ -82,9 +78,8 @@ case $case_name in
   editing)
     settle || exit 1
     keys a b c BSpace Left
+    wait_last_line ab 10 || fail=1
     settle || exit 1
-    last=$(capture | grep -v '^$' | tail -n 1)
-    [[ "$last" == *ab ]] || { echo "the line shows '$last', expected it to end in ab"; fail=1; }
     if capture | grep -qF '^['; then echo "an escape sequence was echoed"; fail=1; fi
     keys Enter
     wait_blows 3 || fail=1

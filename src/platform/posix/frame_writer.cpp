@@ -23,6 +23,7 @@ namespace terminal {
 
 TerminalOutput screen;
 bool output_is_terminal = false;
+bool dumb_terminal = false;
 
 namespace {
 
@@ -104,7 +105,13 @@ bool OpenOutput() {
       close(null);
     }
   }
-  output_is_terminal = !output_closed && isatty(STDOUT_FILENO) == 1;
+  // An unset TERM is no word: most terminals that leave it unset move the
+  // cursor as any other.
+  const char* term = getenv("TERM");
+  const bool says_dumb = term != nullptr && strcmp(term, "dumb") == 0;
+  const bool terminal = !output_closed && isatty(STDOUT_FILENO) == 1;
+  output_is_terminal = terminal && !says_dumb;
+  dumb_terminal = terminal && says_dumb;
   return output_closed;
 }
 
@@ -112,7 +119,7 @@ void ReadSize(int* width, int* rows) {
   *width = 80;
   *rows = 1 << 30;  // not a terminal: rows only ever go on
   struct winsize size;
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+  if (output_is_terminal && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
     *width = size.ws_col;
     if (size.ws_row > 0) *rows = size.ws_row;
   }

@@ -2,7 +2,10 @@
 // read without waiting and turned into key codes by the key decoder. An
 // Escape that nothing follows within the settle time stands for itself; up
 // to then the bytes of a sequence may come apart, as over a slow link.
-// Turning the polling off drops what it did not read.
+// Turning the polling off drops what it did not read. While the keys of a
+// terminal are polled, Ctrl-D ends the input as it ends a line's, and so
+// does the input's own end: one Escape stands for the end, so that a screen
+// that waits on keys ends as with q, and nothing more comes.
 #include <errno.h>
 #include <poll.h>
 #include <termios.h>
@@ -26,8 +29,17 @@ int escape_bytes = 0;          // its bytes then
 constexpr int kEscapeWaitMs = 500;
 // How long the terminal may take to say where a character left its cursor.
 constexpr int kProbeWaitMs = 300;
+// How long after asking the way out waits for an answer still to come, so
+// that a late one (a slow link) is not left for the shell.
+constexpr int kLateAnswerMs = 1000;
 bool keys_ended = false;   // standard input has ended
 bool key_polling = false;  // key polling is on
+
+// The probe's question while it is unanswered, for the way out: when it was
+// asked, and the reports seen by then.
+volatile sig_atomic_t question_open = 0;
+int64_t question_asked_ms = 0;
+int question_reports = 0;
 
 int64_t NowMs() { return MonotonicNs() / 1000000; }
 
@@ -42,10 +54,15 @@ bool FillKeys(int timeout_ms) {
   unsigned char bytes[64];
   ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
   if (n <= 0) {
-    if (n == 0 || errno != EINTR) keys_ended = true;
+    if (n == 0 || errno != EINTR) {
+      keys_ended = true;
+      if (key_polling) KeyDecoderEnd(&keys);  // the screen that polls ends as with Escape
+    }
     return false;
   }
   KeyDecoderFeed(&keys, bytes, static_cast<int>(n));
+  if (keys.ended) keys_ended = true;                                         // Ctrl-D
+  if (question_open && keys.reports != question_reports) question_open = 0;  // answered late
   return true;
 }
 
@@ -96,8 +113,10 @@ void KeyMode(int on) {
   if (on) {
     if (key_polling) return;
     key_polling = true;
-    // A double-byte character typed in a Shift_JIS terminal is no key.
+    // A double-byte character typed in a Shift_JIS terminal is no key, and
+    // Ctrl-D ends the input, as it does on a line.
     keys.sjis_pairs = screen.sjis_terminal;
+    keys.end_key = input_is_terminal ? 1 : 0;
     if (input_is_terminal && !owned) WantProgramMode(true);
   } else {
     // Keys typed for the polling do not carry over to line input.
@@ -113,19 +132,44 @@ int ProbeAmbiguousWidth() {
   if (!owned) return kAmbiguousUnknown;
   Flush();
   const char* square = screen.sjis_terminal ? "\x81\xA1" : "\xE2\x96\xA0";
+  // The square is erased as soon as it is asked about (the terminal answers
+  // for the moment of the question): it never stands alone while the answer
+  // is awaited, nor goes into the scrollback when the screen is cleared.
   char ask[32];
   int n = 0;
-  for (const char* part : {"\x1b[H\x1b[2J", square, "\x1b[6n"})
+  for (const char* part : {"\x1b[H\x1b[2J", square, "\x1b[6n", "\r\x1b[K"})
     for (const char* p = part; *p != 0; ++p) ask[n++] = *p;
-  if (write(STDOUT_FILENO, ask, static_cast<size_t>(n)) != n) return kAmbiguousUnknown;
   const int reports = keys.reports;
-  const int64_t until = NowMs() + kProbeWaitMs;
+  question_reports = reports;
+  question_asked_ms = NowMs();
+  question_open = 1;
+  if (write(STDOUT_FILENO, ask, static_cast<size_t>(n)) != n) {
+    question_open = 0;
+    return kAmbiguousUnknown;
+  }
+  const int64_t until = question_asked_ms + kProbeWaitMs;
   for (int64_t now = NowMs(); keys.reports == reports && now < until; now = NowMs())
     FillKeys(static_cast<int>(until - now));
+  if (keys.reports != reports) question_open = 0;
   if (keys.reports == reports || keys.report_row != 1) return kAmbiguousUnknown;
   if (keys.report_column == 2) return kAmbiguousNarrow;
   if (keys.report_column == 3) return kAmbiguousWide;
   return kAmbiguousUnknown;
+}
+
+void WaitOutTheQuestion() {
+  if (!question_open) return;
+  question_open = 0;
+  const int64_t until = question_asked_ms + kLateAnswerMs;
+  for (int64_t now = NowMs(); now < until; now = NowMs()) {
+    struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(until - now)) <= 0) continue;
+    unsigned char bytes[64];
+    ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (got <= 0) return;
+    for (ssize_t k = 0; k < got; ++k)
+      if (bytes[k] == 'R') return;  // the answer's last byte
+  }
 }
 
 int KeyWaiting() {

@@ -60,10 +60,14 @@ void GiveTerminalBack() {
   RestoreOwnMode();
 }
 
-// The way out from a handler: the terminal given back, and nothing typed
-// ahead left for the shell.
+// The way out from a handler or at exit: the terminal given back, a
+// question of the probe still unanswered waited out first (in the
+// program's mode, so that its answer can be read), and nothing typed ahead
+// left for the shell.
 void LeaveTerminal() {
-  GiveTerminalBack();
+  SendWayOut();
+  WaitOutTheQuestion();
+  RestoreOwnMode();
   DropTypeAhead();
 }
 

@@ -56,7 +56,7 @@ void SetUp() {
   if (input_is_terminal) {
     WaitForTheForeground(STDIN_FILENO);
     ReadOwnMode();  // as the shell left it for the foreground
-  } else if (output_is_terminal) {
+  } else if (output_is_terminal || dumb_terminal) {
     WaitForTheForeground(STDOUT_FILENO);
   }
   int width, rows;
@@ -144,7 +144,10 @@ int ReadChar() {
 
 int64_t NowSeconds() { return static_cast<int64_t>(time(nullptr)); }
 
-int Interactive() { return owned ? 1 : 0; }
+int Interactive() {
+  if (owned) return 1;
+  return dumb_terminal && input_is_terminal ? kConsoleNoCursor : 0;
+}
 
 int RepaintWanted() { return TakeRepaintDue() ? 1 : 0; }
 

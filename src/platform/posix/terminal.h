@@ -22,7 +22,8 @@ namespace terminal {
 
 // Set once, by the set-up; read by every room.
 extern TerminalOutput screen;    // the encoder bound to standard output
-extern bool output_is_terminal;  // standard output is a terminal
+extern bool output_is_terminal;  // standard output is a terminal that can move its cursor
+extern bool dumb_terminal;       // standard output is a terminal that says it is dumb
 extern bool input_is_terminal;   // standard input is a terminal
 extern bool owned;               // both are: the program edits its own lines
 
@@ -54,9 +55,12 @@ bool TakeContinueNote();
 
 // frame_writer.cpp.
 // Looks at standard output: a closed one is kept closed for the program's
-// writes (no file the program opens takes its place), true then.
+// writes (no file the program opens takes its place), true then. A
+// terminal that says it is dumb (TERM=dumb: an editor's shell, a log) is
+// written to as a pipe is, the frames as drawn, flowing.
 bool OpenOutput();
-// The output terminal's size; 80 columns and endless rows when it is none.
+// The output terminal's size; 80 columns and endless rows when it is none
+// (or a dumb one).
 void ReadSize(int* width, int* rows);
 // Tells the encoder whether the output terminal's own output processing
 // returns the cursor at a line feed (then a line feed alone starts a row).
@@ -111,6 +115,10 @@ void RestartPacing();
 // the terminal says it left the cursor at; unknown when the program does
 // not own the terminal or it does not say in time. Keys typed meanwhile wait.
 int ProbeAmbiguousWidth();
+// On the way out, from a handler or at exit, in the program's mode: a
+// question of the probe still unanswered is waited out, briefly (its answer
+// read and dropped), so that a late answer does not reach the shell.
+void WaitOutTheQuestion();
 void KeyMode(int on);
 int KeyWaiting();
 int ReadKey();
