@@ -23,6 +23,10 @@
 //                      alone. Under wine the key polling does not see it
 //                      while it is the last event; a line read takes it.
 //   type TEXT          each character of TEXT a key
+//   nosizeevents       the console's input no longer tells of changes of
+//                      its size (ENABLE_WINDOW_INPUT off, as the program
+//                      found it), so that a resize puts no event behind a
+//                      key held
 //   size COLUMNS ROWS  the console's buffer and window made that size
 //   wait TEXT SECONDS  until a row shows TEXT; status 1 if none does in time
 //   waitrow N TEXT SECONDS   until row N begins with TEXT; status 1 if not in time
@@ -301,6 +305,11 @@ int Drive(int argc, char** argv) {
       if (!PressKey(argv[++i])) return Usage("a key that cannot be pressed");
     } else if (strcmp(command, "hold") == 0 && i + 1 < argc) {
       if (!Hold(argv[++i])) return Usage("a key that cannot be held");
+    } else if (strcmp(command, "nosizeevents") == 0) {
+      DWORD mode = 0;
+      if (!GetConsoleMode(console_in, &mode) ||
+          !SetConsoleMode(console_in, mode & ~static_cast<DWORD>(ENABLE_WINDOW_INPUT)))
+        return Usage("cannot set the input's mode");
     } else if (strcmp(command, "type") == 0 && i + 1 < argc) {
       if (!PressText(argv[++i])) return Usage("a text that cannot be typed");
     } else if (strcmp(command, "size") == 0 && i + 2 < argc) {

@@ -18,9 +18,9 @@
 #            two of its looks at the size: the whole field again
 #   lastrow  the field in a console of exactly 80 x 20, then q: the shell
 #            goes on on the last row, below the map
-#   flush    a key held down while the field polls keys, which the polling
-#            does not see: dropped when the polling ends, it is not on the
-#            battle's first line
+#   flush    a key held down while the battle's size request polls keys,
+#            which the polling does not see: dropped when the polling ends,
+#            it is not on the battle's first line
 #   typedctrlc  at the closing prompt "abc" typed without Enter, then Ctrl-C:
 #            the shell goes on on a row of its own below it
 #   offmap   a hero file whose place lies outside the console's buffer: the
@@ -192,15 +192,17 @@ case_lastrow() {
 case_flush() {
   CASE=flush
   dir=$(play flush data_strong)
-  run_in_tmux "$dir" 100 30 "$field"
-  # Held while the field stands (its hint is seen after): the key polling
-  # passes over it, so that it waits in the console's input to the end.
-  drive field.exe hold Z wait "q / Esc" 60 >/dev/null || fail=1
-  drive field.exe wait "Enemy View" 60 waitcursor shown 30 type "@@@" wait "@@@" 30 >/dev/null ||
+  run_in_tmux "$dir" 60 10 "$battle"
+  # Held while the request stands, the key stays the last event in the
+  # console's input (the resize puts none behind it), which wine's key
+  # polling passes over: it waits there when the polling ends.
+  drive battle.exe wait "画面を 80x17 以上に（今 60x10）q で終了" 60 nosizeevents hold Z \
+    size 100 30 >/dev/null || expect "the battle's size request" "not seen" "seen"
+  drive battle.exe wait "Enemy View" 60 waitcursor shown 30 type "@@@" wait "@@@" 30 >/dev/null ||
     expect "the battle's first line" "not reached" "typed on"
-  line=$(drive field.exe screen | grep -F "@@@")
-  expect "the battle's first line after the field" "$line" "*[^Z]@@@*"
-  drive field.exe key ctrl-c
+  line=$(drive battle.exe screen | grep -F "@@@")
+  expect "the battle's first line after the request" "$line" "*[^Z]@@@*"
+  drive battle.exe key ctrl-c
   expect "exit code after Ctrl-C" "$(exit_code "$dir" 60)" 0xC000013A
 }
 
