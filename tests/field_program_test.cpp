@@ -8,6 +8,7 @@
 #endif
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,7 @@ struct BattleSeen {
   std::string saved;       // the hero file as it then stood
   std::string transcript;  // every byte written since the field stood
   std::string prompt;      // what the help line asked
+  int hero_x, hero_y;      // where the hero stood in the fight
 };
 struct FieldSeen {
   int piece;           // current_piece
@@ -148,6 +150,7 @@ struct Recording {
   int quit_after_step_of = -1;                    // the piece whose first step brings q
   const ScratchDir* dir = nullptr;
   std::string transcript;       // the bytes written since the field last stood
+  std::string retry_answers;    // the keys at the offers of a new try, one each ('q' after)
   bool enter_when_idle = true;  // no key left: Enter at a battle's choice and its
                                 // closing prompt, q at the offer of a new try
 };
@@ -166,6 +169,8 @@ void NoteBattleAtPrompt() {
   seen.saved = recording.dir->Read(kHeroFile);
   seen.transcript = recording.transcript;
   seen.prompt = choice_battle.prompt;
+  seen.hero_x = hero.map_x;
+  seen.hero_y = hero.map_y;
   recording.battles.push_back(seen);
 }
 
@@ -175,6 +180,7 @@ void RecordingWrite(const char* bytes, int count) {
 }
 
 bool QuitDue() {
+  if (choice_battle.choosing || choice_battle.prompt != nullptr) return false;  // a battle's keys
   if (recording.quit_after_step_of != current_piece || recording.fields.empty()) return false;
   const FieldSeen& field = recording.fields.back();
   const EnemyStatus& e = enemies[current_piece];
@@ -225,7 +231,11 @@ int RecordingReadKey() {
       (choice_battle.choosing || choice_battle.prompt != nullptr)) {
     const bool retry = choice_battle.prompt != nullptr &&
                        std::string(choice_battle.prompt).find("やめる") != std::string::npos;
-    return retry ? 'q' : '\n';
+    if (!retry) return '\n';
+    if (recording.retry_answers.empty()) return 'q';
+    const int answer = recording.retry_answers[0];
+    recording.retry_answers.erase(0, 1);
+    return answer;
   }
   return MemoryBackend().read_key();
 }
@@ -253,10 +263,17 @@ int SavedLine(const std::string& file, int line) {
 
 TEST_F(FieldProgramTest, AVictorySavesTheLevelAndADefeatSavesNothing) {
   dir.Write(kHeroFile, kStrongHero);
-  Record(dir, kKnight);        // q once the Knight, the next piece, has stepped
-  MemoryFeedInput("\n\n", 2);  // the blow, and the closing prompt's answer
+  Record(dir, kKnight);  // q once the Knight, the next piece, has stepped
+  // Right and then down once the field stands: the Pawn catches the hero
+  // two columns and a row from where the run started.
+  MemoryFeedKey(kKeyPrefix, 1001200);
+  MemoryFeedKey(kKeyRight, 1001200);
+  MemoryFeedKey(kKeyPrefix, 1001400);
+  MemoryFeedKey(kKeyDown, 1001400);
   EXPECT_EQ(RunFieldProgram(), 0);
   ASSERT_EQ(recording.battles.size(), 1u);
+  EXPECT_EQ(recording.battles[0].hero_x, 6);
+  EXPECT_EQ(recording.battles[0].hero_y, 3);
   EXPECT_NE(recording.battles[0].screen.find("Enemy View"), std::string::npos);
   EXPECT_NE(recording.battles[0].screen.find("相手を倒しました。"), std::string::npos);
   EXPECT_EQ(recording.battles[0].prompt, "処理を続けるにはENTER");
@@ -364,6 +381,18 @@ TEST_F(AdventureTest, TheSixPiecesComeInOrderAndEachVictoryIsSaved) {
               k == kKing);
   }
   EXPECT_EQ(dir.Read(kHeroFile), recording.battles[kKing].saved);
+  // The ending: the adventure's figures on a screen of their own.
+  const std::string ending = ScreenText();
+  EXPECT_NE(ending.find("六つの駒をすべて倒しました。おめでとう！"), std::string::npos) << ending;
+  EXPECT_NE(ending.find("起動した回数      1 回（負けてすぐやり直した 0 回）"), std::string::npos);
+  EXPECT_NE(ending.find("勝ったバトル      6\n"), std::string::npos);
+  EXPECT_NE(ending.find("負けたバトル      0\n"), std::string::npos);
+  EXPECT_NE(ending.find("主人公のレベル    7\n"), std::string::npos);
+  AdventureRecord kept{};
+  const std::string progress = dir.Read(kProgressFile);
+  ASSERT_EQ(ParseProgress(progress.data(), static_cast<int>(progress.size()), &kept), 1);
+  EXPECT_EQ(kept.next_piece, kEnemyKinds);
+  EXPECT_EQ(kept.battles_won, 6);
 }
 
 TEST_F(AdventureTest, KeysTypedBeforeTheClosingPromptDoNotAnswerIt) {
@@ -399,7 +428,8 @@ TEST_F(AdventureTest, TheEndOfTheInputEndsTheFieldAtTheNextClosingPrompt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "keys: \"" << c.keys << "\"");
     dir.Write(kHeroFile, kNextDoorHero);
-    remove(kProgressFile);
+    std::error_code ignored;
+    std::filesystem::remove(kProgressFile, ignored);
     current_piece = kPawn;
     UseMemoryConsole(kMemoryMaxRows, 1000000);
     Record(dir);
@@ -429,6 +459,134 @@ TEST_F(AdventureTest, ADefeatAtTheThirdPieceEndsWithTheFileAsSavedAfterTheSecond
   EXPECT_EQ(SavedLine(recording.battles[1].saved, 12), 3);
   EXPECT_EQ(defeat.saved, recording.battles[1].saved);
   EXPECT_EQ(dir.Read(kHeroFile), recording.battles[1].saved);
+}
+
+AdventureRecord SavedProgress(const ScratchDir& dir) {
+  AdventureRecord kept{};
+  const std::string progress = dir.Read(kProgressFile);
+  EXPECT_EQ(ParseProgress(progress.data(), static_cast<int>(progress.size()), &kept), 1);
+  return kept;
+}
+
+TEST_F(AdventureTest, ADefeatIsTriedAgainAtThePieceThatWonAndTheNextLaunchGoesOnThere) {
+  dir.Write(kEnemyFiles[kBishop], "ビショップ 3 僧 0 2 0 60000 100 3400 1 60000 0 2 2");
+  recording.retry_answers = "\n";  // again at once; then q
+  EXPECT_EQ(RunFieldProgram(), 0);
+  ASSERT_EQ(recording.fields.size(), 4u);
+  EXPECT_EQ(recording.fields[2].piece, kBishop);
+  EXPECT_EQ(recording.fields[3].piece, kBishop);  // the new try, at the piece that won
+  const std::string after_knight = recording.battles[1].saved;
+  EXPECT_EQ(dir.Read(kHeroFile), after_knight);
+  AdventureRecord kept = SavedProgress(dir);
+  EXPECT_EQ(kept.next_piece, kBishop);
+  EXPECT_EQ(kept.launches, 1);
+  EXPECT_EQ(kept.retries, 1);
+  EXPECT_EQ(kept.battles_won, 2);
+  EXPECT_EQ(kept.battles_lost, 2);
+  EXPECT_EQ(kept.items, kItemsAtStart + 2);  // one a victory
+
+  // The next launch goes on at the Bishop; b there starts over at the Pawn.
+  UseMemoryConsole(kMemoryMaxRows, 5000000);
+  Record(dir);
+  recording.retry_answers = "b";
+  EXPECT_EQ(RunFieldProgram(), 0);
+  ASSERT_EQ(recording.fields.size(), 4u);
+  EXPECT_EQ(recording.fields[0].piece, kBishop);
+  EXPECT_EQ(recording.fields[1].piece, kPawn);
+  EXPECT_EQ(recording.fields[3].piece, kBishop);
+  kept = SavedProgress(dir);
+  EXPECT_EQ(kept.launches, 2);
+  EXPECT_EQ(kept.retries, 2);
+  EXPECT_EQ(kept.battles_won, 4);
+  EXPECT_EQ(kept.battles_lost, 4);
+}
+
+TEST_F(AdventureTest, AFlightBringsTheSamePieceBackWholeAtItsPlaceForAnItem) {
+  // Up and Enter at the Pawn's first choice: にげる. The Pawn strikes as the
+  // hero goes (SwordCut's 1000 and more: the hero has 20000 hit points);
+  // then the field comes back with the Pawn at its own place, and Enter
+  // beats it; q once the Knight has stepped.
+  const std::string hero_file = "勇者 20000 1 1 1 1 99 0 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 4 2";
+  dir.Write(kHeroFile, hero_file);
+  MemoryFeedKey(kKeyPrefix, 1100000);
+  MemoryFeedKey(kKeyUp, 1100000);
+  MemoryFeedKey('\n', 1100000);
+  recording.quit_after_step_of = kKnight;
+  EXPECT_EQ(RunFieldProgram(), 0);
+  ASSERT_EQ(recording.fields.size(), 3u);
+  ASSERT_EQ(recording.battles.size(), 2u);
+  const std::string& fled = recording.battles[0].transcript;
+  EXPECT_NE(fled.find("主人公は逃げ出した。"), std::string::npos);
+  EXPECT_NE(fled.find("やくそうを一つ落としました。"), std::string::npos);
+  EXPECT_EQ(fled.find("相手に"), std::string::npos);
+  EXPECT_EQ(recording.battles[0].saved, hero_file);  // a flight saves no hero
+  EXPECT_EQ(recording.fields[1].piece, kPawn);
+  EXPECT_EQ(recording.fields[1].x, 6);
+  EXPECT_EQ(recording.fields[1].y, 2);
+  EXPECT_EQ(recording.fields[1].figure, "兵");
+  EXPECT_EQ(recording.fields[2].piece, kKnight);
+  AdventureRecord kept = SavedProgress(dir);
+  EXPECT_EQ(kept.next_piece, kKnight);
+  EXPECT_EQ(kept.battles_fled, 1);
+  EXPECT_EQ(kept.battles_won, 1);
+  EXPECT_EQ(kept.items, kItemsAtStart - 1 + 1);  // one dropped, one won
+}
+
+TEST_F(FieldProgramTest, AProgressFileLostTornOrOfAnotherHeroStartsANewAdventure) {
+  ASSERT_EQ(LoadHeroStatus(), 1);  // the shipped hero: level 1, exp 0
+  const std::string header = "chess-battle progress 1\n";
+  const std::string whole = header + "3\n4\n5\n1\n6\n2\n1\n600\n1\n0\n";
+  struct Case {
+    const char* name;
+    std::string bytes;  // the file; "-" for none, "/" for a folder in its place
+    int taken;
+  } cases[] = {
+      {"whole", whole, 1},
+      {"lost", "-", 0},
+      {"a folder in its place", "/", 0},
+      {"empty", "", 0},
+      {"cut in its last number", whole.substr(0, whole.size() - 1), 0},
+      {"cut after four lines", header + "3\n4\n5\n1\n", 0},
+      {"a piece past the King", header + "7\n4\n5\n1\n6\n2\n1\n600\n1\n0\n", 0},
+      {"a negative stock", header + "3\n-4\n5\n1\n6\n2\n1\n600\n1\n0\n", 0},
+      {"a line more", whole + "9\n", 0},
+      {"CR LF", "chess-battle progress 1\r\n3\r\n", 0},
+      {"of a newer form", "chess-battle progress 2\n3\n4\n5\n1\n6\n2\n1\n600\n1\n0\n", 0},
+      {"of another hero (level 4)", header + "3\n4\n5\n1\n6\n2\n1\n600\n4\n0\n", 0},
+      {"of the same hero later on (exp 90)", header + "3\n4\n5\n1\n6\n2\n1\n600\n1\n90\n", 0},
+      {"bytes of no form", std::string("\x81\x40\xff\x00zz", 6), 0},
+  };
+  const std::string hero_before = dir.Read(kHeroFile);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ignored;
+    std::filesystem::remove(kProgressFile, ignored);  // a file, or an empty folder
+    if (c.bytes == "/")
+      MakeFolder(kProgressFile);
+    else if (c.bytes != "-")
+      dir.Write(kProgressFile, c.bytes);
+    EXPECT_EQ(LoadProgress(), c.taken);
+    EXPECT_EQ(adventure.next_piece, c.taken ? 3 : kPawn);
+    EXPECT_EQ(adventure.items, c.taken ? 4 : kItemsAtStart);
+    EXPECT_EQ(adventure.battles_won, c.taken ? 6 : 0);
+    if (c.bytes != "-" && c.bytes != "/") {
+      EXPECT_EQ(dir.Read(kProgressFile), c.bytes);  // reading writes nothing
+    }
+  }
+  // A torn file under the field program: the adventure starts at the Pawn,
+  // the hero file untouched, and the file whole again once it is saved.
+  std::error_code ignored;
+  std::filesystem::remove(kProgressFile, ignored);
+  dir.Write(kProgressFile, header + "3\n4\n");
+  MemoryFeedKey('q', 1002000);
+  EXPECT_EQ(RunFieldProgram(), 0);
+  EXPECT_EQ(TextAt(enemies[kPawn].map_x, enemies[kPawn].map_y, 2), enemies[kPawn].glyph);
+  EXPECT_EQ(dir.Read(kHeroFile), hero_before);
+  AdventureRecord kept{};
+  const std::string progress = dir.Read(kProgressFile);
+  EXPECT_EQ(ParseProgress(progress.data(), static_cast<int>(progress.size()), &kept), 1);
+  EXPECT_EQ(kept.next_piece, kPawn);
+  EXPECT_EQ(kept.launches, 1);
 }
 
 // The key hint's rows as they stand at each pause.

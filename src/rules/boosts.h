@@ -1,5 +1,8 @@
 // Recovery of half the maximum hit points, and the two timed boosts that
 // raise attack or defense by half of its value for seven steps in a row.
+// The field's battle with choices uses them (flow/battle_choice.h): アイテム
+// recovers, ぼうぎょ arms the defense boost and steps it once a round; the
+// battle program calls none of them.
 #pragma once
 
 #include <cstdint>
