@@ -158,16 +158,27 @@ TEST(CrashSafeSave, AKilledSaveLeavesTheOldFileOrTheNewOneWhole) {
   std::mt19937 random(20261220);
   int saw_a = 0, saw_b = 0;
   for (int round = 0; round < 200; ++round) {
+    int saved[2];  // a byte for each save the child has made
+    ASSERT_EQ(pipe(saved), 0);
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      close(saved[0]);
       for (int k = 0;; ++k) {  // save one record, then the other, until killed
         hero = k % 2 == 0 ? a : b;
         SaveHeroStatus();
+        if (write(saved[1], "s", 1) != 1) _exit(1);
       }
     }
+    close(saved[1]);
+    // Killed a moment after its first save or its second, so that either
+    // record can be the file's however slowly a busy machine runs the child.
+    const int saves = 1 + static_cast<int>(random() % 2);
+    char byte;
+    for (int k = 0; k < saves; ++k) ASSERT_EQ(read(saved[0], &byte, 1), 1);
     usleep(random() % 4000);
     kill(child, SIGKILL);
+    close(saved[0]);
     int status;
     waitpid(child, &status, 0);
     const std::string now = dir.Read(kHeroFile);
