@@ -92,8 +92,9 @@ TEST_F(FieldTest, ShortLongAndWideFiles) {
 }
 
 TEST_F(FieldTest, AMapThatCannotBeReadEndsWithStatusMinusOneSayingWhich) {
-  EXPECT_EXIT(LoadFieldMap("no_such_map.txt"), ::testing::ExitedWithCode(kExitStatusMinusOne),
-              "^cannot read no_such_map.txt in \\S+ nor in \\S+: No such file or directory\n$");
+  EXPECT_EXIT(
+      LoadFieldMap("no_such_map.txt"), ::testing::ExitedWithCode(kExitStatusMinusOne),
+      "^cannot read no_such_map.txt in \\S+, \\S+ nor in \\S+: No such file or directory\n$");
   MakeFolder("a_folder");
   EXPECT_EXIT(LoadFieldMap("a_folder"), ::testing::ExitedWithCode(kExitStatusMinusOne),
               "^cannot read a_folder in \\S+: Is a directory\n$");

@@ -296,14 +296,16 @@ TEST(WindowsFiles, TheSaveReplacesTheOldFileAndKeepsItWhenItFails) {
     ASSERT_EQ(chmod(name.c_str(), 0444), 0);
   }
   snprintf(hero.name, sizeof hero.name, "%s", "third");
-  ASSERT_EQ(SaveHeroStatus(), 1) << save_error;
+  SaveResult saved;
+  ASSERT_EQ(SaveHeroStatus(&saved), 1) << saved.error;
   EXPECT_EQ(dir.Read(kHeroFile).substr(0, 6), "third\n");
   EXPECT_FALSE(GetFileAttributesA(kHeroFile) & FILE_ATTRIBUTE_READONLY);
   // A read-only hero file is the player's: the save fails, the file stays.
   ASSERT_EQ(chmod(kHeroFile, 0444), 0);
   snprintf(hero.name, sizeof hero.name, "%s", "fourth");
-  EXPECT_EQ(SaveHeroStatus(), 0);
-  EXPECT_EQ(save_error, EACCES);
+  SaveResult refused;
+  EXPECT_EQ(SaveHeroStatus(&refused), 0);
+  EXPECT_EQ(refused.error, EACCES);
   EXPECT_EQ(dir.Read(kHeroFile).substr(0, 6), "third\n");
   for (const char* name : {kHeroFile, "Hero_Status_Info.txt.new"}) chmod(name, 0644);
   chmod((std::string(kHeroFile) + "." + pid + "-0.new").c_str(), 0644);
@@ -316,12 +318,81 @@ TEST(WindowsFiles, TheSavedFileKeepsTheAttributesThePlayerGaveTheOldOne) {
   ASSERT_EQ(SaveHeroStatus(), 1);
   ASSERT_TRUE(SetFileAttributesA(kHeroFile, FILE_ATTRIBUTE_HIDDEN));
   snprintf(hero.name, sizeof hero.name, "%s", "second");
-  ASSERT_EQ(SaveHeroStatus(), 1) << save_error;
+  SaveResult saved;
+  ASSERT_EQ(SaveHeroStatus(&saved), 1) << saved.error;
   EXPECT_EQ(dir.Read(kHeroFile).substr(0, 7), "second\n");
   const DWORD attributes = GetFileAttributesA(kHeroFile);
   EXPECT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN);
   EXPECT_FALSE(attributes & FILE_ATTRIBUTE_READONLY);
   SetFileAttributesA(kHeroFile, FILE_ATTRIBUTE_NORMAL);
+}
+
+// The hero file held open by another program, as an indexer or a virus scan
+// holds it: read, sharing reading only, so that it may be neither written
+// nor replaced meanwhile.
+HANDLE HoldHeroFile() {
+  return CreateFileA(kHeroFile, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+// The names in the working folder that a save's new file would have.
+bool NewFileThere() {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA("Hero_Status_Info.txt.*.new", &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  FindClose(search);
+  return true;
+}
+
+TEST(WindowsFiles, AFileHeldForAMomentIsWaitedFor) {
+  ScratchDir dir;
+  hero = HeroStatus{};
+  snprintf(hero.name, sizeof hero.name, "%s", "first");
+  ASSERT_EQ(SaveHeroStatus(), 1);
+  HANDLE held = HoldHeroFile();
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  // The other program lets go a moment after the save has begun (its new
+  // file stands beside the old one, waiting to take its place): 50 ms, well
+  // inside the time a save waits, and past the save's first try.
+  struct Holder {
+    HANDLE file;
+    static DWORD WINAPI LetGo(void* self) {
+      while (!NewFileThere()) Sleep(1);
+      const ULONGLONG seen = GetTickCount64();
+      while (GetTickCount64() - seen < 50) Sleep(1);
+      CloseHandle(static_cast<Holder*>(self)->file);
+      return 0;
+    }
+  } holder{held};
+  HANDLE thread = CreateThread(nullptr, 0, Holder::LetGo, &holder, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  snprintf(hero.name, sizeof hero.name, "%s", "second");
+  SaveResult saved;
+  EXPECT_EQ(SaveHeroStatus(&saved), 1) << saved.error;
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  EXPECT_EQ(dir.Read(kHeroFile).substr(0, 7), "second\n");
+  EXPECT_FALSE(NewFileThere());
+}
+
+TEST(WindowsFiles, AFileHeldLongerFailsTheSaveAndStays) {
+  ScratchDir dir;
+  hero = HeroStatus{};
+  snprintf(hero.name, sizeof hero.name, "%s", "first");
+  ASSERT_EQ(SaveHeroStatus(), 1);
+  HANDLE held = HoldHeroFile();
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  snprintf(hero.name, sizeof hero.name, "%s", "second");
+  SaveResult saved;
+  const ULONGLONG start = GetTickCount64();
+  EXPECT_EQ(SaveHeroStatus(&saved), 0);
+  // It was tried again for a while (at least its 400 ms, less a tick of the
+  // clock) before it failed.
+  EXPECT_GE(GetTickCount64() - start, 380u);
+  EXPECT_EQ(saved.outcome, kSaveFailed);
+  EXPECT_EQ(saved.error, EACCES);
+  CloseHandle(held);
+  EXPECT_EQ(dir.Read(kHeroFile).substr(0, 6), "first\n");
+  EXPECT_FALSE(NewFileThere());
 }
 
 }  // namespace

@@ -302,9 +302,9 @@ case_folder() {
   mkdir "$work/勇者の部屋"
   start "$work/勇者の部屋" 200 10 "wine '$battle'"
   drive battle.exe wait "cannot read Hero_Status_Info.txt in Z:" 60 >/dev/null || fail=1
-  drive battle.exe wait "\\勇者の部屋 nor in Z:" 30 >/dev/null ||
+  drive battle.exe wait "\\勇者の部屋, " 30 >/dev/null ||
     expect "the folder on the console" "$(drive battle.exe screen | grep "cannot read")" \
-      "*勇者の部屋 nor in Z:*: No such file or directory"
+      "*勇者の部屋, *chess-battle nor in Z:*: No such file or directory"
 }
 
 for name in $cases; do
