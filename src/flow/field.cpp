@@ -44,8 +44,8 @@ int RepaintField() {
 int ShowField() {
   if (WaitForScreenSize(kFieldNeedColumns, kFieldNeedRows) == kScreenSizeQuit) return 0;
   ConsoleBeginScreen();
-  WipeIn();
-  WipeOut();
+  WipeIn(kFieldRows, kFieldColumns);
+  WipeOut(kFieldRows, kFieldColumns);
   DrawFieldPicture();
   while (ConsoleKeyWaiting()) ConsoleReadKey();
   return 1;
@@ -159,8 +159,8 @@ int PlayTry(uint16_t start_x, uint16_t start_y) {
       return kTryOver;  // q or Escape: the victories before are kept
     }
 
-    WipeIn(EraseFieldHint);
-    WipeOut();
+    WipeIn(kFieldRows, kFieldColumns, EraseFieldHint);
+    WipeOut(kFieldRows, kFieldColumns);
     DrawBattleScreen();
     const int fought = FightWithChoices();
     if (fought == kChoiceQuit) return kTryOver;
