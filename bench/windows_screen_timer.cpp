@@ -3,9 +3,11 @@
 // error on NUL), in the working folder, and the time from the first byte it
 // sends to the first battle message (the Pawn's attack or the hero's blow,
 // whichever comes first) is taken on the performance counter as the bytes
-// arrive. Prints one line per run, in milliseconds.
+// arrive. Several programs take turns, run after run, so that all meet the
+// same load. Prints one line per run: the milliseconds of each program, in
+// the order given.
 //
-//   windows_screen_timer BATTLE.EXE RUNS
+//   windows_screen_timer RUNS BATTLE.EXE...
 #include <windows.h>
 // After windows.h:
 #include <stdio.h>
@@ -88,18 +90,20 @@ double TimeOneRun(const char* program) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    fprintf(stderr, "usage: windows_screen_timer BATTLE.EXE RUNS\n");
+  if (argc < 3) {
+    fprintf(stderr, "usage: windows_screen_timer RUNS BATTLE.EXE...\n");
     return 2;
   }
-  int runs = atoi(argv[2]);
+  int runs = atoi(argv[1]);
   for (int i = 0; i < runs; ++i) {
-    double ms = TimeOneRun(argv[1]);
-    if (ms < 0) {
-      fprintf(stderr, "run %d: no first message\n", i + 1);
-      return 1;
+    for (int p = 2; p < argc; ++p) {
+      double ms = TimeOneRun(argv[p]);
+      if (ms < 0) {
+        fprintf(stderr, "run %d of %s: no first message\n", i + 1, argv[p]);
+        return 1;
+      }
+      printf(p + 1 < argc ? "%.2f " : "%.2f\n", ms);
     }
-    printf("%.2f\n", ms);
     fflush(stdout);
   }
   return 0;

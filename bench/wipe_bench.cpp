@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "field/map.h"
 #include "platform/console_backend.h"
 #include "screen/wipes.h"
 
@@ -21,9 +22,9 @@ int main() {
   double in[7], out[7];
   for (int i = 0; i < 7; ++i) {
     double a = Now();
-    WipeIn();
+    WipeIn(kFieldRows, kFieldColumns);
     double b = Now();
-    WipeOut();
+    WipeOut(kFieldRows, kFieldColumns);
     double c = Now();
     in[i] = b - a;
     out[i] = c - b;

@@ -129,8 +129,8 @@ void DrawScene(const char* scene) {
   if (strcmp(scene, "slide") == 0) {
     DrawBattleScreen();
   } else if (strcmp(scene, "wipes") == 0) {
-    WipeIn();
-    WipeOut();
+    WipeIn(kFieldRows, kFieldColumns);
+    WipeOut(kFieldRows, kFieldColumns);
   } else {
     DrawFieldPicture();
     Pause(0);

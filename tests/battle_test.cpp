@@ -342,7 +342,7 @@ TEST(StartupFailureDeathTest, AMissingFileEndsWithStatusMinusOneAndDrawsNothing)
     // lines go to the console.
     EXPECT_EXIT(RunWithoutFiles(), ::testing::ExitedWithCode(kExitStatusMinusOne),
                 std::string("^cannot read ") + missing +
-                    " in \\S+ nor in \\S+: No such file or directory\nWWWWWWWW$")
+                    " in \\S+, \\S+ nor in \\S+: No such file or directory\nWWWWWWWW$")
         << missing;
   }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -46,7 +47,7 @@ TEST_F(DataTest, HeroFileFillsEveryFieldAndSavesBackInTheSameLayout) {
   EXPECT_EQ(hero.map_x, 8);
   EXPECT_EQ(hero.map_y, 9);
 
-  dir.Write(kHeroFile, "old");
+  unlink(kHeroFile);
   ASSERT_EQ(SaveHeroStatus(), 1);
   EXPECT_EQ(dir.Read(kHeroFile), kFullHero);
 }
@@ -179,8 +180,10 @@ TEST_F(DataTest, AFailedSaveKeepsTheOldFile) {
   hero.level = 9;
   // The player made the file read-only.
   chmod(kHeroFile, 0444);
-  EXPECT_EQ(SaveHeroStatus(), 0);
-  EXPECT_EQ(save_error, EACCES);
+  SaveResult saved;
+  EXPECT_EQ(SaveHeroStatus(&saved), 0);
+  EXPECT_EQ(saved.outcome, kSaveFailed);
+  EXPECT_EQ(saved.error, EACCES);
   EXPECT_EQ(dir.Read(kHeroFile), kFullHero);
   chmod(kHeroFile, 0644);  // so that the folder can go
 }

@@ -117,7 +117,7 @@ TEST_F(FieldProgramTest, AHeroPlaceThatWillNotDoStartsAtTheMapsStartCellAndSaysS
   start_note = StartNote{1, 200, 200, 2, 1};
   DrawFieldPicture();
   ASSERT_NE(RowText(kFieldRows), "");
-  WipeIn(EraseFieldHint);
+  WipeIn(kFieldRows, kFieldColumns, EraseFieldHint);
   EXPECT_EQ(RowText(kFieldRows), "");
   EXPECT_EQ(start_note.shown, 0);
 }
@@ -613,7 +613,7 @@ TEST_F(FieldProgramTest, TheKeyHintGoesWithTheMapRowByRowAsTheWipeCoversIt) {
   snapshots.sleep_ms = SnapshotHint;
   UseConsoleBackend(&snapshots);
   hint_at_pause.clear();
-  WipeIn(EraseFieldHint);
+  WipeIn(kFieldRows, kFieldColumns, EraseFieldHint);
   ASSERT_EQ(hint_at_pause.size(), 19u);
   const std::string blank(80 - kFieldColumns, ' ');
   for (int step = 0; step < 19; ++step) {

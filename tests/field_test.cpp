@@ -92,8 +92,9 @@ TEST_F(FieldTest, ShortLongAndWideFiles) {
 }
 
 TEST_F(FieldTest, AMapThatCannotBeReadEndsWithStatusMinusOneSayingWhich) {
-  EXPECT_EXIT(LoadFieldMap("no_such_map.txt"), ::testing::ExitedWithCode(kExitStatusMinusOne),
-              "^cannot read no_such_map.txt in \\S+ nor in \\S+: No such file or directory\n$");
+  EXPECT_EXIT(
+      LoadFieldMap("no_such_map.txt"), ::testing::ExitedWithCode(kExitStatusMinusOne),
+      "^cannot read no_such_map.txt in \\S+, \\S+ nor in \\S+: No such file or directory\n$");
   MakeFolder("a_folder");
   EXPECT_EXIT(LoadFieldMap("a_folder"), ::testing::ExitedWithCode(kExitStatusMinusOne),
               "^cannot read a_folder in \\S+: Is a directory\n$");
@@ -225,6 +226,28 @@ TEST_F(FieldTest, MoveHeroErasesAndRedrawsOnlyForFreeDirections) {
   EXPECT_EQ(hero.map_y, 2);
   EXPECT_EQ(TextAt(4, 2, 2), "●");
   EXPECT_EQ(RowText(1), "");
+}
+
+// A glyph is erased by the columns it shows, whatever its bytes: a piece
+// file saved in UTF-8 gives 兵 as three bytes (a double-byte character and a
+// kana, three columns), a plain letter one column; no step leaves a trail.
+TEST_F(FieldTest, EachStepErasesTheGlyphByTheColumnsItShows) {
+  Load(BoxMap());
+  for (const char* glyph : {"兵", "\xE5\x85\xB5", "P"}) {
+    UseMemoryConsole(25);
+    EnemyStatus& pawn = enemies[kPawn];
+    snprintf(pawn.glyph, sizeof pawn.glyph, "%s", glyph);
+    pawn.map_x = 10;
+    pawn.map_y = 5;
+    int (*const steps[])(EnemyStatus&) = {StepEnemyRight, StepEnemyRight, StepEnemyDown,
+                                          StepEnemyLeft,  StepEnemyUp,    StepEnemyUp};
+    for (auto step : steps) {
+      ASSERT_EQ(step(pawn), 1);
+      for (int row = 0; row < kFieldRows; ++row)
+        EXPECT_EQ(RowText(row), row == pawn.map_y ? std::string(pawn.map_x, ' ') + glyph : "")
+            << glyph << " at " << pawn.map_x << "," << pawn.map_y << ", row " << row;
+    }
+  }
 }
 
 TEST_F(FieldTest, EnemyStepsDrawTheGlyphAndReportBlocks) {

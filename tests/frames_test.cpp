@@ -138,16 +138,16 @@ TEST_P(FramesTest, TheWipesAndTheFieldShowAtEveryFrameWhatWasDrawn) {
   ASSERT_EQ(LoadHeroStatus() && LoadAllEnemies(), 1);
   LoadFieldMap("field_map.txt");
   BothBegin();
-  WipeIn();
-  WipeOut();
+  WipeIn(kFieldRows, kFieldColumns);
+  WipeOut(kFieldRows, kFieldColumns);
   DrawFieldPicture();
   MoveHero(kKeyDown);
   MoveHero(kKeyRight);
   StepEnemyLeft(enemies[kPawn]);
   Pause(10);
   // As when a piece meets the hero: the wipes over the map.
-  WipeIn();
-  WipeOut();
+  WipeIn(kFieldRows, kFieldColumns);
+  WipeOut(kFieldRows, kFieldColumns);
   ExpectFramesHold();
 }
 
@@ -183,8 +183,8 @@ TEST_P(WireBytesTest, TheWireBenchsScenesSendTheirKnownBytes) {
       {"the battle screen's slide-in", DrawBattleScreen, 2654},
       {"the field's wipes",
        [] {
-         WipeIn();
-         WipeOut();
+         WipeIn(kFieldRows, kFieldColumns);
+         WipeOut(kFieldRows, kFieldColumns);
        },
        2803},
       {"the field's map",

@@ -18,6 +18,7 @@
 
 #include "data/data_file.h"
 #include "data/status.h"
+#include "platform/files.h"
 #include "support.h"
 
 namespace {
@@ -44,7 +45,8 @@ std::vector<std::string> FilesIn(const std::string& folder) {
 
 std::string Saved(const HeroStatus& h) {
   hero = h;
-  EXPECT_EQ(SaveHeroStatus(), 1) << strerror(save_error);
+  SaveResult saved;
+  EXPECT_EQ(SaveHeroStatus(&saved), 1) << strerror(saved.error);
   std::ifstream in(kHeroFile, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -86,11 +88,10 @@ TEST(UnusualFiles, WhatIsNotARegularFileDoesNotOpen) {
   };
   for (const Case& c : cases) {
     c.make();
-    data_file_failure = DataFileFailure{};
-    EXPECT_EQ(LoadAllSkills(), 0) << c.what;
-    EXPECT_STREQ(data_file_failure.name, "SwordCut.txt") << c.what;
-    const char* why =
-        data_file_failure.error ? strerror(data_file_failure.error) : "not a regular file";
+    DataFileFailure failure{};
+    EXPECT_EQ(LoadAllSkills(&failure), 0) << c.what;
+    EXPECT_STREQ(failure.name, "SwordCut.txt") << c.what;
+    const char* why = failure.error ? strerror(failure.error) : "not a regular file";
     EXPECT_STREQ(why, c.why) << c.what;
     rmdir("SwordCut.txt");
     unlink("SwordCut.txt");
@@ -124,8 +125,9 @@ TEST(UnusualFiles, AFileThatMayNotBeReadSaysSo) {
   ASSERT_GE(child, 0);
   if (child == 0) {  // as nobody, who may not read a file of mode 0
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
-    int loaded = LoadHeroStatus();
-    _exit(loaded == 0 && data_file_failure.error == EACCES ? 0 : 1);
+    DataFileFailure failure{};
+    int loaded = LoadHeroStatus(&failure);
+    _exit(loaded == 0 && failure.error == EACCES ? 0 : 1);
   }
   int status;
   waitpid(child, &status, 0);
@@ -138,9 +140,10 @@ TEST(UnusualFiles, AReadThatFailsInTheMiddleIsAFailureNotAShortFile) {
   FILE* file = fopen("x.txt", "w");  // reading a stream open for writing fails
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(fgetc(file), EOF);
-  EXPECT_EQ(CloseDataFile(file, "x.txt"), 0);
-  EXPECT_STREQ(data_file_failure.name, "x.txt");
-  EXPECT_EQ(data_file_failure.error, EBADF);
+  DataFileFailure failure{};
+  EXPECT_EQ(CloseDataFile(file, "x.txt", &failure), 0);
+  EXPECT_STREQ(failure.name, "x.txt");
+  EXPECT_EQ(failure.error, EBADF);
 }
 
 TEST(CrashSafeSave, AKilledSaveLeavesTheOldFileOrTheNewOneWhole) {
@@ -208,8 +211,9 @@ TEST(CrashSafeSave, FailingWritesKeepTheOldFile) {
       struct rlimit size = {limit, limit};
       setrlimit(RLIMIT_FSIZE, &size);
       hero = Hero("a_new_hero_with_a_longer_name", 9, 99999);
-      if (SaveHeroStatus() != 0) _exit(1);
-      _exit(save_error == EFBIG ? 0 : 2);
+      SaveResult saved;
+      if (SaveHeroStatus(&saved) != 0) _exit(1);
+      _exit(saved.error == EFBIG ? 0 : 2);
     }
     int status;
     waitpid(child, &status, 0);
@@ -230,9 +234,14 @@ TEST(CrashSafeSave, TwoSavesAtOnceLeaveOneRecordOrTheOtherWhole) {
     children[k] = fork();
     ASSERT_GE(children[k], 0);
     if (children[k] == 0) {
-      hero = k == 0 ? a : b;
-      for (int i = 0; i < 300; ++i)
-        if (!SaveHeroStatus()) _exit(1);
+      // Each as its own run would save it, but past the check that keeps
+      // another run's record: the replacing itself, at the same moment.
+      const std::string& mine = k == 0 ? file_a : file_b;
+      for (int i = 0; i < 300; ++i) {
+        int error = 0;
+        if (!WriteReplacing(kHeroFile, mine.data(), static_cast<int>(mine.size()), &error))
+          _exit(1);
+      }
       _exit(0);
     }
   }
@@ -283,6 +292,7 @@ TEST(CrashSafeSave, LinksArePassedThroughAndNeverFollowedForTheNewFile) {
   unlink(kHeroFile);
   dir.Write("saves/hero.txt", "old");
   ASSERT_EQ(symlink("saves/hero.txt", kHeroFile), 0);
+  ASSERT_EQ(LoadHeroStatus(), 1);  // this run reads what it replaces
   Saved(Hero("linked", 5, 9));
   ASSERT_EQ(lstat(kHeroFile, &info), 0);
   EXPECT_TRUE(S_ISLNK(info.st_mode));
@@ -302,8 +312,9 @@ TEST(CrashSafeSave, TheOldFilesPermissionsAreKeptAndAReadOnlyFileIsNotReplaced) 
   ASSERT_EQ(chmod(kHeroFile, 0444), 0);
   const std::string kept = dir.Read(kHeroFile);
   hero = Hero("mine", 4, 5);
-  EXPECT_EQ(SaveHeroStatus(), 0);
-  EXPECT_EQ(save_error, EACCES);
+  SaveResult saved;
+  EXPECT_EQ(SaveHeroStatus(&saved), 0);
+  EXPECT_EQ(saved.error, EACCES);
   EXPECT_EQ(dir.Read(kHeroFile), kept);
   EXPECT_EQ(ModeOf(kHeroFile), 0444u);
   EXPECT_EQ(FilesIn("."), std::vector<std::string>{kHeroFile});

@@ -1,4 +1,6 @@
-// The running deadline of the pauses, on a fake clock.
+// The running deadline of the pauses, on a fake clock: real time passes only
+// through the fake's sleeps and the work between two pauses, and the clock
+// the pauses read follows it, stands still or jumps, as each case says.
 #include "platform/pacing.h"
 
 #include <gtest/gtest.h>
@@ -9,51 +11,139 @@ namespace {
 
 constexpr int64_t kMs = 1000000;  // nanoseconds
 
-int64_t fake_now = 0;
-std::vector<int64_t> slept_until;  // each sleep's deadline, as asked
-int64_t early_by = 0;              // the next sleep ends this much before its deadline
+struct FakeClock {
+  int64_t real;    // the real time that passed
+  int64_t offset;  // the clock reads real + offset
+  bool frozen;     // the clock reads frozen_at
+  int64_t frozen_at;
+  int64_t early;          // the next sleep ends this much before the time asked
+  int64_t back_in_sleep;  // the next sleep's end finds the clock this much back
+} fake;
 
-int64_t FakeNow() { return fake_now; }
-void FakeSleepUntil(int64_t when) {
-  slept_until.push_back(when);
-  fake_now = when - early_by;
-  early_by = 0;
+int64_t FakeNow() { return fake.frozen ? fake.frozen_at : fake.real + fake.offset; }
+int64_t FakeSleep(int64_t ns) {
+  fake.real += ns - fake.early;
+  fake.early = 0;
+  fake.offset -= fake.back_in_sleep;
+  fake.back_in_sleep = 0;
+  return ns;
 }
-const PacingClock kFake = {FakeNow, FakeSleepUntil};
+const PacingClock kFake = {FakeNow, FakeSleep};
 
-TEST(Pacing, PausesKeepToARunningDeadlineAndStartAnewAfterAStall) {
-  struct Step {
-    int64_t now;                  // the clock when the pause is asked for
-    int64_t early;                // its sleep ends this much early
-    std::vector<int64_t> sleeps;  // the deadlines it sleeps until
+// Six pauses of 10 ms; before each, work takes real time and the clock may
+// jump; each pause's real sleep is checked.
+TEST(Pacing, EachClockBehaviourKeepsThePausesWithinTheirLengthAndATick) {
+  struct Case {
     const char* what;
-  } steps[] = {
-      {0, 0, {1 * kMs}, "the first pause starts from now"},
-      {1 * kMs + kMs / 5, 0, {2 * kMs}, "an oversleep comes out of the next pause"},
-      {2 * kMs, kMs / 2, {3 * kMs, 3 * kMs}, "a sleep that ends early sleeps again"},
-      {4 * kMs + kMs / 2, 0, {}, "a pause whose end has passed does not sleep"},
-      {4 * kMs + kMs / 2, 0, {5 * kMs}, "and the next is paced again"},
-      {20 * kMs, 0, {21 * kMs}, "a stall: the deadline starts anew from now"},
-      {21 * kMs, 0, {22 * kMs}, "and the frames after it are paced"},
+    bool frozen;
+    std::vector<int64_t> work;   // real time before each pause
+    std::vector<int64_t> jump;   // the clock jumps by this before each pause
+    std::vector<int64_t> early;  // each pause's first sleep ends this much early
+    std::vector<int64_t> back;   // the clock goes back by this during each pause's first sleep
+    std::vector<int64_t> slept;  // the real time each pause sleeps
+  } cases[] = {
+      {"a clock that runs", false, {}, {}, {}, {}, {10, 10, 10, 10, 10, 10}},
+      {"a slow frame comes out of the next pause",
+       false,
+       {0, 3},
+       {},
+       {},
+       {},
+       {10, 7, 10, 10, 10, 10}},
+      {"a frame slower than a pause but no stall is made up too",
+       false,
+       {0, 25},
+       {},
+       {},
+       {},
+       {10, 0, 0, 5, 10, 10}},
+      {"after a stall the deadline starts anew",
+       false,
+       {0, 80},
+       {},
+       {},
+       {},
+       {10, 10, 10, 10, 10, 10}},
+      {"a sleep that ends early sleeps again",
+       false,
+       {},
+       {},
+       {0, kMs / 2},
+       {},
+       {10, 10, 10, 10, 10, 10}},
+      {"a clock that stands still: each pause one sleep of its length",
+       true,
+       {0, 3, 80},
+       {},
+       {},
+       {},
+       {10, 10, 10, 10, 10, 10}},
+      {"a clock that stands still, a sleep that ends early",
+       true,
+       {},
+       {},
+       {0, kMs},
+       {},
+       {10, 9, 10, 10, 10, 10}},
+      {"a clock that goes back between two pauses",
+       false,
+       {},
+       {0, 0, -1000 * kMs},
+       {},
+       {},
+       {10, 10, 10, 10, 10, 10}},
+      {"a clock that goes back during a sleep",
+       false,
+       {},
+       {},
+       {},
+       {0, 0, 500 * kMs},
+       {10, 10, 10, 10, 10, 10}},
+      {"a clock that jumps ahead by more than a stall",
+       false,
+       {},
+       {0, 0, 10000 * kMs},
+       {},
+       {},
+       {10, 10, 10, 10, 10, 10}},
+      {"a clock that jumps ahead by less: the pauses make it up",
+       false,
+       {},
+       {0, 0, 25 * kMs},
+       {},
+       {},
+       {10, 10, 0, 0, 5, 10}},
   };
-  Pacing p = {0, 0};
-  for (const Step& s : steps) {
-    fake_now = s.now;
-    early_by = s.early;
-    slept_until.clear();
-    PacedSleep(&p, kFake, 1);
-    EXPECT_EQ(slept_until, s.sleeps) << s.what;
+  for (const Case& c : cases) {
+    fake = FakeClock{0, 0, c.frozen, 123 * kMs, 0, 0};
+    Pacing p = {0, 0};
+    for (size_t i = 0; i < c.slept.size(); ++i) {
+      if (i < c.work.size()) fake.real += c.work[i] * kMs;
+      if (i < c.jump.size()) fake.offset += c.jump[i];
+      if (i < c.early.size()) fake.early = c.early[i];
+      if (i < c.back.size()) fake.back_in_sleep = c.back[i];
+      const int64_t before = fake.real;
+      PacedSleep(&p, kFake, 10);
+      const int64_t slept = fake.real - before;
+      EXPECT_LE(slept, 10 * kMs + kPacingTickNs) << c.what << ", pause " << i;
+      EXPECT_EQ(slept, c.slept[i] * kMs) << c.what << ", pause " << i;
+    }
   }
-  // After a wait on the player the next pause starts from now.
-  PacingRestart(&p);
-  fake_now = 30 * kMs + kMs / 2;
-  slept_until.clear();
+}
+
+TEST(Pacing, AWaitOnThePlayerStartsTheDeadlineAnewAndAPauseOfNothingSleepsNot) {
+  fake = FakeClock{0, 0, false, 0, 0, 0};
+  Pacing p = {0, 0};
   PacedSleep(&p, kFake, 10);
-  EXPECT_EQ(slept_until, (std::vector<int64_t>{40 * kMs + kMs / 2}));
-  // A pause of nothing sleeps not at all.
-  slept_until.clear();
+  fake.real += 30 * kMs;  // the player took 30 ms: no stall, but a wait on the player
+  PacingRestart(&p);
+  int64_t before = fake.real;
+  PacedSleep(&p, kFake, 10);
+  EXPECT_EQ(fake.real - before, 10 * kMs);
+  before = fake.real;
   PacedSleep(&p, kFake, 0);
-  EXPECT_TRUE(slept_until.empty());
+  PacedSleep(&p, kFake, -5);
+  EXPECT_EQ(fake.real, before);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <random>
 #include <sstream>
 
+#include "data/data_file.h"
+#include "data/status.h"
 #include "platform/memory/memory_console.h"
 #include "rules/random.h"
 
@@ -72,6 +74,19 @@ ScratchDir::ScratchDir() {
     }
   }
   fs::current_path(path_);
+  // A fresh run's files: the player's own data folder inside this one (made
+  // only when a save needs it), no installed data folder, the hero's file
+  // not yet read.
+  const std::string player = path_ + "/player-data";
+#ifdef _WIN32
+  _putenv_s("APPDATA", player.c_str());
+#else
+  setenv("XDG_DATA_HOME", player.c_str(), 1);
+#endif
+  FindDataFolders();
+  data_folders.folder[kInstalledFolder][0] = 0;
+  hero_file = KeptFile{};
+  snprintf(hero_file.name, sizeof hero_file.name, "%s", kHeroFile);
 }
 
 ScratchDir::~ScratchDir() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "field/map.h"
 #include "platform/memory/memory_console.h"
 #include "screen/writer.h"
 #include "support.h"
@@ -17,14 +18,14 @@ bool InArea(int row, int column) { return row <= 18 && column <= 53; }
 TEST(Wipes, RunLengthsInDoublePrecision) {
   const int expected[19] = {1, 2, 4, 5, 7, 8, 9, 11, 12, 14, 15, 17, 18, 19, 21, 22, 24, 25, 27};
   for (int n = 1; n <= 19; ++n) {
-    EXPECT_EQ(WipeCount(n), expected[n - 1]) << n;
-    EXPECT_EQ(WipeCount(n), 27 * n / 19) << n;
+    EXPECT_EQ(WipeCount(n, kFieldRows, kFieldColumns), expected[n - 1]) << n;
+    EXPECT_EQ(WipeCount(n, kFieldRows, kFieldColumns), 27 * n / 19) << n;
   }
 }
 
 TEST(Wipes, WipeInCoversExactlyTheAreaWithSquares) {
   UseMemoryConsole(25);
-  WipeIn();
+  WipeIn(kFieldRows, kFieldColumns);
   const int overlapping[] = {0, 2, 4, 7, 9, 11, 14, 16, 18};
   for (int row = 0; row < 25; ++row) {
     int twice = 0;
@@ -51,11 +52,31 @@ TEST(Wipes, WipeInCoversExactlyTheAreaWithSquares) {
   EXPECT_EQ(memory_console.slept_ms, 19 * 30);
 }
 
+// The area is the caller's: a smaller one is covered and cleared alone,
+// in as many steps as it has rows.
+TEST(Wipes, AnAreaOfAnySizeIsCoveredAndClearedAlone) {
+  struct Case {
+    int rows, columns;
+  } cases[] = {{5, 10}, {3, 40}, {kFieldRows, kFieldColumns}};
+  for (const Case& c : cases) {
+    UseMemoryConsole(25);
+    WipeIn(c.rows, c.columns);
+    EXPECT_EQ(memory_console.sleeps, c.rows);
+    std::string squares;
+    for (int k = 0; k < c.columns / 2; ++k) squares += "■";
+    for (int row = 0; row < 25; ++row)
+      EXPECT_EQ(RowText(row), row < c.rows ? squares : "")
+          << c.rows << "x" << c.columns << ", row " << row;
+    WipeOut(c.rows, c.columns);
+    for (int row = 0; row < 25; ++row) EXPECT_EQ(RowText(row), "") << c.rows << "x" << c.columns;
+  }
+}
+
 TEST(Wipes, WipeOutLeavesOnlyBlanks) {
   UseMemoryConsole(25);
   for (auto& line : memory_console.cells)  // something everywhere first
     for (MemoryCell& cell : line) cell.bytes[0] = 'x';
-  WipeOut();
+  WipeOut(kFieldRows, kFieldColumns);
   for (int row = 0; row < 25; ++row)
     for (int column = 0; column < kMemoryColumns; ++column) {
       const MemoryCell& cell = memory_console.cells[row][column];
@@ -81,14 +102,14 @@ TEST(Wipes, StepsRunAlongTheDiagonals) {
   snapshots.sleep_ms = SnapshotSleep;
   UseConsoleBackend(&snapshots);
   at_pause.clear();
-  WipeIn();
+  WipeIn(kFieldRows, kFieldColumns);
   ASSERT_EQ(at_pause.size(), 19u);
   // Step 1: one square at the left of row 0, one at the right end of row 18.
   EXPECT_EQ(at_pause[0], "■||" + std::string(52, ' ') + "■");
   // Step 2: two squares on row 1 from the left, two on row 17 from the right.
   EXPECT_EQ(at_pause[1], "■|■■|" + std::string(52, ' ') + "■");
   at_pause.clear();
-  WipeOut();
+  WipeOut(kFieldRows, kFieldColumns);
   std::string full;
   for (int i = 0; i < 27; ++i) full += "■";
   // Step 1 clears row 0 from the left and row 18 from the right, entirely.
@@ -115,7 +136,7 @@ void NoteCovered(int row) {
 TEST(Wipes, WipeInTellsEachRowOnceItsRightRunStandsInTheSameStep) {
   UseMemoryConsole(25);
   covered.clear();
-  WipeIn(NoteCovered);
+  WipeIn(kFieldRows, kFieldColumns, NoteCovered);
   ASSERT_EQ(covered.size(), 19u);
   for (int i = 0; i < 19; ++i) {
     EXPECT_EQ(covered[i].row, 18 - i) << i;  // bottom row first, as the right runs go

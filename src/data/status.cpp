@@ -141,11 +141,11 @@ void ReadFields(FILE* file, const Field* fields, int count) {
 // Opens the file, reads it with the record's reader, closes it; 0 when it
 // could not be opened or its reading failed.
 template <typename Read>
-int LoadFile(const char* file_name, Read read) {
-  FILE* file = OpenDataFile(file_name);
+int LoadFile(const char* file_name, DataFileFailure* failure, Read read) {
+  FILE* file = OpenDataFile(file_name, nullptr, failure);
   if (file == nullptr) return 0;
   read(file);
-  return CloseDataFile(file, file_name);
+  return CloseDataFile(file, file_name, failure);
 }
 
 }  // namespace
@@ -164,13 +164,16 @@ void ReadHeroStatus(FILE* file) {
   ReadFields(file, fields, 27);
 }
 
-// Where the hero's file was read from: it is saved there again.
-char hero_file_path[kDataPathMax];
+KeptFile hero_file = {"Hero_Status_Info.txt", "", kWorkingFolder, 0, 0};
 
-int LoadHeroStatus() {
-  int loaded = LoadFile(kHeroFile, ReadHeroStatus);
-  if (loaded) snprintf(hero_file_path, sizeof hero_file_path, "%s", data_file_path);
-  return loaded;
+int LoadHeroStatus(DataFileFailure* failure) {
+  KeptFile found = hero_file;
+  FILE* file = OpenKeptFile(&found, kHeroFile, failure);
+  if (file == nullptr) return 0;
+  ReadHeroStatus(file);
+  if (!CloseDataFile(file, kHeroFile, failure)) return 0;
+  hero_file = found;
+  return 1;
 }
 
 void ReadEnemyStatus(EnemyStatus& e, FILE* file) {
@@ -186,13 +189,13 @@ void ReadEnemyStatus(EnemyStatus& e, FILE* file) {
   ReadFields(file, fields, 14);
 }
 
-int LoadEnemyStatus(EnemyStatus& enemy, const char* file_name) {
-  return LoadFile(file_name, [&enemy](FILE* file) { ReadEnemyStatus(enemy, file); });
+int LoadEnemyStatus(EnemyStatus& enemy, const char* file_name, DataFileFailure* failure) {
+  return LoadFile(file_name, failure, [&enemy](FILE* file) { ReadEnemyStatus(enemy, file); });
 }
 
-int LoadAllEnemies() {
+int LoadAllEnemies(DataFileFailure* failure) {
   for (int i = 0; i < kEnemyKinds; ++i)
-    if (!LoadEnemyStatus(enemies[i], kEnemyFiles[i])) return 0;
+    if (!LoadEnemyStatus(enemies[i], kEnemyFiles[i], failure)) return 0;
   return 1;
 }
 
@@ -204,22 +207,20 @@ void ReadSkill(SkillInfo& s, FILE* file) {
   ReadFields(file, fields, 4);
 }
 
-int LoadSkill(SkillInfo& skill, const char* file_name) {
-  return LoadFile(file_name, [&skill](FILE* file) { ReadSkill(skill, file); });
+int LoadSkill(SkillInfo& skill, const char* file_name, DataFileFailure* failure) {
+  return LoadFile(file_name, failure, [&skill](FILE* file) { ReadSkill(skill, file); });
 }
 
-int LoadAllSkills() {
+int LoadAllSkills(DataFileFailure* failure) {
   for (int i = 0; i < kSkillKinds; ++i)
-    if (!LoadSkill(skills[i], kSkillFiles[i])) return 0;
+    if (!LoadSkill(skills[i], kSkillFiles[i], failure)) return 0;
   return 1;
 }
 
-int save_error = 0;
-
-int SaveHeroStatus() {
+int SaveHeroStatus(SaveResult* result) {
   const HeroStatus& h = hero;
   if (h.name[0] == 0) {
-    save_error = EINVAL;
+    if (result != nullptr) *result = SaveResult{kSaveFailed, EINVAL, ""};
     return 0;
   }
   // 32 lines: the name, then five groups of numbers each after an empty
@@ -236,5 +237,5 @@ int SaveHeroStatus() {
                h.name, h.hp_max, h.attack, h.defense, h.stat4, h.stat5, h.speed,
                ToSigned32(h.next_exp), ToSigned32(h.exp), h.level, x[0], x[1], x[2], x[3], x[4],
                x[5], x[6], x[7], x[8], x[9], x[10], x[11], x[12], x[13], x[14], h.map_x, h.map_y);
-  return WriteReplacing(hero_file_path[0] != 0 ? hero_file_path : kHeroFile, text, n, &save_error);
+  return SaveKeptFile(&hero_file, nullptr, text, n, result);
 }

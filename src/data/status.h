@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "data/data_file.h"
+
 struct HeroStatus {
   char name[30];       // Shift_JIS, at most 29 bytes and a zero byte; only loaded and saved
   int16_t hp_max;      // maximum hit points
@@ -67,29 +69,31 @@ extern const char* const kEnemyFiles[kEnemyKinds];
 extern const char* const kSkillFiles[kSkillKinds];
 
 // Each returns 1 when its file (all of its files) could be opened and read,
-// else 0; data_file_failure (data/data_file.h) then says which and why. A
+// else 0; *failure, when given, then says which and why. A
 // file that is not a regular one does not open. A file that ends early or
 // holds a non-number where a number belongs still loads: the fields it did
 // not reach keep their values. Only the first 64 KiB of a file are read.
-int LoadHeroStatus();
-int LoadEnemyStatus(EnemyStatus& enemy, const char* file_name);
-int LoadAllEnemies();
-int LoadSkill(SkillInfo& skill, const char* file_name);
-int LoadAllSkills();
+// LoadHeroStatus notes where the hero's file was found and what it held
+// (hero_file): it is saved there again.
+int LoadHeroStatus(DataFileFailure* failure = nullptr);
+int LoadEnemyStatus(EnemyStatus& enemy, const char* file_name, DataFileFailure* failure = nullptr);
+int LoadAllEnemies(DataFileFailure* failure = nullptr);
+int LoadSkill(SkillInfo& skill, const char* file_name, DataFileFailure* failure = nullptr);
+int LoadAllSkills(DataFileFailure* failure = nullptr);
 
 // The readers behind the loaders, on a file already open.
 void ReadHeroStatus(FILE* file);
 void ReadEnemyStatus(EnemyStatus& enemy, FILE* file);
 void ReadSkill(SkillInfo& skill, FILE* file);
 
-// Writes the hero's record to its file (where LoadHeroStatus last read it:
-// in the working folder, or beside the program) through a new file of its own beside
-// it that replaces the old one only once it is whole (WriteReplacing in
-// platform/files.h: through a link to the file it leads to, keeping the old
-// file's permission bits, never over a file the player may not write). 0
-// when that fails (the old file stays, the new one is removed, and
-// save_error holds the errno) or when the name is empty (such a file could
-// not be read back; save_error is EINVAL). A file size limit makes the save
-// fail rather than end the process.
-int SaveHeroStatus();
-extern int save_error;
+// The hero's file: where it was read and is saved, and what it held.
+extern KeptFile hero_file;
+
+// Writes the hero's record to its file by SaveKeptFile (data/data_file.h):
+// where LoadHeroStatus found it, or in the player's own data folder when that
+// place cannot be written; never over a record that another run saved since
+// this one read it. 1 when saved; *result, when given, says how. 0 when the
+// save failed, was kept from replacing another run's record, or when the
+// name is empty (such a file could not be read back; the error is EINVAL). A
+// file size limit makes the save fail rather than end the process.
+int SaveHeroStatus(SaveResult* result = nullptr);

@@ -24,12 +24,13 @@ int ReadCharacter(FILE* file) {
 }  // namespace
 
 void LoadFieldMap(const char* file_name) {
-  FILE* file = OpenDataFile(file_name);
+  DataFileFailure failure;
+  FILE* file = OpenDataFile(file_name, nullptr, &failure);
   if (file != nullptr) {
     ReadFieldMap(file);
-    if (CloseDataFile(file, file_name)) return;
+    if (CloseDataFile(file, file_name, &failure)) return;
   }
-  ReportDataFileFailure();
+  ReportDataFileFailure(failure);
   exit(-1);
 }
 

@@ -4,6 +4,9 @@
 // whatever the map holds. A cell outside the grid is a wall.
 #include "field/movement.h"
 
+#include <cstring>
+
+#include "common/sjis.h"
 #include "field/map.h"
 #include "screen/writer.h"
 
@@ -30,15 +33,18 @@ int CanStepFrom(int code, int x, int y) {
 
 namespace {
 
-bool IsDirection(int code) {
-  return code == kKeyUp || code == kKeyDown || code == kKeyLeft || code == kKeyRight;
-}
-
 // Erases the figure, moves it, draws it at its new place; line writes, so the
-// cursor ends at column 0 of the row below the figure.
+// cursor ends at column 0 of the row below the figure. The erase is as wide
+// as the picture shows, whatever its bytes: two columns for a double-byte
+// glyph, three for one saved in UTF-8 (a double-byte character and a kana).
 void Step(int code, uint16_t& x, uint16_t& y, const char* picture) {
+  char blank[8];
+  int width = SjisWidth(picture);
+  if (width > static_cast<int>(sizeof blank) - 1) width = static_cast<int>(sizeof blank) - 1;
+  memset(blank, ' ', static_cast<size_t>(width));
+  blank[width] = 0;
   PlaceCursor(x, y);
-  WriteLine("  ");
+  WriteLine(blank);
   if (code == kKeyUp) --y;
   if (code == kKeyDown) ++y;
   if (code == kKeyLeft) x = static_cast<uint16_t>(x - 2);

@@ -31,29 +31,45 @@ int PursuitWait(RepaintFn repaint) {
   return met;
 }
 
+namespace {
+
+// An axis of the map: the step that closes a distance (enemy minus hero)
+// that is positive, and the one that closes a negative one.
+struct Axis {
+  int (*when_positive)(EnemyStatus&);
+  int (*when_negative)(EnemyStatus&);
+};
+constexpr Axis kColumns = {StepEnemyLeft, StepEnemyRight};  // dx
+constexpr Axis kRows = {StepEnemyUp, StepEnemyDown};        // dy
+
+// The step along the axis that closes the distance; 0 (no step) for none.
+int StepToward(const Axis& axis, int distance, EnemyStatus& enemy) {
+  if (distance > 0) return axis.when_positive(enemy);
+  if (distance < 0) return axis.when_negative(enemy);
+  return 0;
+}
+
+// One part of a move: the wait, then the step along the axis; when that is
+// blocked, at once the fallback along the other axis (none when the other
+// distance is 0). No step after a wait that ended the pursuit.
+int PursuitPart(EnemyStatus& enemy, const Axis& axis, int distance, const Axis& other,
+                int other_distance, RepaintFn repaint) {
+  int met = PursuitWait(repaint);
+  if (met & kPursuitEnded) return met;
+  if (!StepToward(axis, distance, enemy)) StepToward(other, other_distance, enemy);
+  return met;
+}
+
+}  // namespace
+
 int ChaseHero(EnemyStatus& enemy, RepaintFn repaint) {
   const int dx = ToSigned16(static_cast<uint32_t>(enemy.map_x - hero.map_x));
   const int dy = ToSigned16(static_cast<uint32_t>(enemy.map_y - hero.map_y));
 
   int met = 0;
-  if (dx != 0) {
-    met |= PursuitWait(repaint);
-    if (met & kPursuitEnded) return met;
-    int moved = dx > 0 ? StepEnemyLeft(enemy) : StepEnemyRight(enemy);
-    if (!moved) {
-      if (dy > 0) StepEnemyUp(enemy);
-      if (dy < 0) StepEnemyDown(enemy);
-    }
-  }
-
+  if (dx != 0) met |= PursuitPart(enemy, kColumns, dx, kRows, dy, repaint);
+  if (met & kPursuitEnded) return met;
   if (dy == 0) return met;
   if (!(dx == 0 || (abs(dx) >= 2 && abs(dy) >= abs(dx) / 2))) return met;
-  met |= PursuitWait(repaint);
-  if (met & kPursuitEnded) return met;
-  int moved = dy > 0 ? StepEnemyUp(enemy) : StepEnemyDown(enemy);
-  if (!moved) {
-    if (dx > 0) StepEnemyLeft(enemy);
-    if (dx < 0) StepEnemyRight(enemy);
-  }
-  return met;
+  return met | PursuitPart(enemy, kRows, dy, kColumns, dx, repaint);
 }

@@ -14,35 +14,17 @@ AdventureRecord adventure;
 int64_t adventure_clock_start = 0;
 
 const char* const kProgressFile = "Adventure_Progress.txt";
+KeptFile progress_file;
 
 // SwordCut from the start; the others at the levels a hero reaches on the
 // way to the Rook, the Queen and the King (see the README's campaign).
 const int kSkillLevel[kSkillKinds] = {1, 3, 5, 8, 11};
-
-// Where the hero file was read from (data/status.cpp): the progress lives beside it.
-extern char hero_file_path[kDataPathMax];
 
 namespace {
 
 // The first line of the file: the form of what follows.
 const char kProgressHeader[] = "chess-battle progress 1\n";
 constexpr int kProgressNumbers = 10;
-
-// The progress file's path: the hero file's folder and the progress's name.
-void ProgressPath(char* out, int capacity) {
-  const char* hero_path = hero_file_path;
-  const char* slash = strrchr(hero_path, '/');
-#ifdef _WIN32
-  const char* back = strrchr(hero_path, '\\');
-  if (back != nullptr && (slash == nullptr || back > slash)) slash = back;
-#endif
-  if (slash == nullptr) {
-    snprintf(out, static_cast<size_t>(capacity), "%s", kProgressFile);
-    return;
-  }
-  snprintf(out, static_cast<size_t>(capacity), "%.*s%s", static_cast<int>(slash - hero_path + 1),
-           hero_path, kProgressFile);
-}
 
 }  // namespace
 
@@ -105,10 +87,7 @@ int LoadProgress() {
   StartAdventure();
   adventure.hero_level = hero.level;
   adventure.hero_exp = hero.exp;
-  char path[kDataPathMax + 64];
-  ProgressPath(path, sizeof path);
-  int error = 0;
-  FILE* file = OpenRegularFile(path, &error);
+  FILE* file = OpenKeptFileBeside(&progress_file, hero_file, kProgressFile, nullptr);
   if (file == nullptr) return 0;
   char bytes[1024];
   size_t n = fread(bytes, 1, sizeof bytes, file);
@@ -120,7 +99,7 @@ int LoadProgress() {
   return 1;
 }
 
-int SaveProgress() {
+int SaveProgress(SaveResult* result) {
   const int64_t now = ConsoleNowSeconds();
   if (now > adventure_clock_start) adventure.seconds_played += now - adventure_clock_start;
   adventure_clock_start = now;
@@ -132,9 +111,11 @@ int SaveProgress() {
       snprintf(text, sizeof text, "%s%d\n%d\n%d\n%d\n%d\n%d\n%d\n%" PRId64 "\n%d\n%" PRIu32 "\n",
                kProgressHeader, a.next_piece, a.items, a.launches, a.retries, a.battles_won,
                a.battles_lost, a.battles_fled, a.seconds_played, a.hero_level, a.hero_exp);
-  if (n < 0 || n >= static_cast<int>(sizeof text)) return 0;
-  char path[kDataPathMax + 64];
-  ProgressPath(path, sizeof path);
-  int error = 0;
-  return WriteReplacing(path, text, n, &error);
+  if (n < 0 || n >= static_cast<int>(sizeof text)) {
+    if (result != nullptr) *result = SaveResult{kSaveFailed, EOVERFLOW, ""};
+    return 0;
+  }
+  if (progress_file.name[0] == 0)
+    snprintf(progress_file.name, sizeof progress_file.name, "%s", kProgressFile);
+  return SaveKeptFile(&progress_file, &hero_file, text, n, result);
 }

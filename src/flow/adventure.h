@@ -42,10 +42,14 @@ void StartAdventure();
 // hero (level and exp differ) gives a new adventure; the file is not
 // touched by the reading. 1 when the progress was taken from the file.
 int LoadProgress();
-// Writes the progress for the hero as it stands, through a new file that
-// takes the old one's place only once it is whole (as the hero's save);
-// seconds_played then holds the time until now. 0 when it fails.
-int SaveProgress();
+// Writes the progress for the hero as it stands, beside the hero's file
+// and under its rules (SaveKeptFile in data/data_file.h: whole or not at
+// all, never over another run's newer progress, in the player's own folder
+// with the hero when the hero's folder cannot be written); seconds_played
+// then holds the time until now. 0 when it fails; *result says how.
+int SaveProgress(SaveResult* result = nullptr);
+// The progress file: where it was read and is saved, what it held.
+extern KeptFile progress_file;
 // The parsing behind LoadProgress, on the file's bytes; 1 when they are a
 // progress of this form, into *out.
 int ParseProgress(const char* bytes, int count, AdventureRecord* out);

@@ -44,8 +44,8 @@ int RepaintField() {
 int ShowField() {
   if (WaitForScreenSize(kFieldNeedColumns, kFieldNeedRows) == kScreenSizeQuit) return 0;
   ConsoleBeginScreen();
-  WipeIn();
-  WipeOut();
+  WipeIn(kFieldRows, kFieldColumns);
+  WipeOut(kFieldRows, kFieldColumns);
   DrawFieldPicture();
   while (ConsoleKeyWaiting()) ConsoleReadKey();
   return 1;
@@ -76,12 +76,12 @@ int PlayField() {
 
 // The hero's record saved with the place this run started from, so that the
 // next run starts there too; the hero stays where it stands in this run.
-int SaveHero(uint16_t start_x, uint16_t start_y) {
+int SaveHero(uint16_t start_x, uint16_t start_y, SaveResult* result) {
   const uint16_t x = hero.map_x;
   const uint16_t y = hero.map_y;
   hero.map_x = start_x;
   hero.map_y = start_y;
-  int saved = SaveHeroStatus();
+  int saved = SaveHeroStatus(result);
   hero.map_x = x;
   hero.map_y = y;
   return saved;
@@ -100,7 +100,14 @@ int ClosingPromptInLog() {
 // The progress saved; a failure is said in the log, the adventure goes on
 // (the hero's own file is what a victory must not lose).
 void SaveProgressOrSay() {
-  if (!SaveProgress()) SayInBattle("進み具合を保存できませんでした。\n");
+  SaveResult saved;
+  if (!SaveProgress(&saved)) {
+    SayInBattle("進み具合を保存できませんでした。\n");
+  } else if (saved.outcome == kSavedInPlayerFolder) {  // before the hero's first save
+    char said[kDataPathMax + 256];
+    HowSaved(saved, said, sizeof said);
+    SayInBattle("%s", said);
+  }
 }
 
 enum TryEnd {
@@ -152,8 +159,8 @@ int PlayTry(uint16_t start_x, uint16_t start_y) {
       return kTryOver;  // q or Escape: the victories before are kept
     }
 
-    WipeIn(EraseFieldHint);
-    WipeOut();
+    WipeIn(kFieldRows, kFieldColumns, EraseFieldHint);
+    WipeOut(kFieldRows, kFieldColumns);
     DrawBattleScreen();
     const int fought = FightWithChoices();
     if (fought == kChoiceQuit) return kTryOver;
@@ -176,8 +183,12 @@ int PlayTry(uint16_t start_x, uint16_t start_y) {
       continue;
     }
     ++adventure.battles_won;
-    if (!SaveHero(start_x, start_y)) {
-      SayInBattle("冒険の記録を保存できませんでした（%s）。\n", strerror(save_error));
+    SaveResult saved;
+    SaveHero(start_x, start_y, &saved);
+    char said[kDataPathMax + 256];
+    const int goes_on = HowSaved(saved, said, sizeof said);
+    if (said[0] != 0) SayInBattle("%s", said);
+    if (!goes_on) {
       ClosingPromptInLog();
       return kTrySaveFailed;
     }
@@ -236,7 +247,8 @@ int PlayAdventure() {
     // A new try: the hero as the last victory saved it, the pieces as their
     // files say, the hit points whole.
     ++adventure.retries;
-    if (!LoadHeroStatus() || !LoadAllEnemies()) StartupFailure();
+    DataFileFailure failure;
+    if (!LoadHeroStatus(&failure) || !LoadAllEnemies(&failure)) StartupFailure(failure);
     current_hp = hero.hp_max;
     SaveProgressOrSay();
   }

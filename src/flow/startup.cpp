@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "data/data_file.h"
 #include "data/status.h"
@@ -10,9 +11,10 @@
 #include "screen/writer.h"
 
 void LoadGameData() {
-  if (!LoadHeroStatus()) StartupFailure();
-  if (!LoadAllEnemies()) StartupFailure();
-  if (!LoadAllSkills()) StartupFailure();
+  DataFileFailure failure;
+  if (!LoadHeroStatus(&failure)) StartupFailure(failure);
+  if (!LoadAllEnemies(&failure)) StartupFailure(failure);
+  if (!LoadAllSkills(&failure)) StartupFailure(failure);
   current_hp = hero.hp_max;
   SeedRandom(static_cast<uint32_t>(static_cast<uint64_t>(ConsoleNowSeconds()) & 0xFFFFFFFFu));
 }
@@ -36,8 +38,28 @@ void ShowStartupFailure() {
   }
 }
 
-void StartupFailure() {
-  ReportDataFileFailure();
+void StartupFailure(const DataFileFailure& failure) {
+  ReportDataFileFailure(failure);
   ShowStartupFailure();
   exit(-1);
+}
+
+int HowSaved(const SaveResult& result, char* out, int capacity) {
+  const size_t size = static_cast<size_t>(capacity);
+  out[0] = 0;
+  switch (result.outcome) {
+    case kSaved:
+      return 1;
+    case kSavedInPlayerFolder:
+      snprintf(out, size, "冒険の記録の保存先: %s\n", result.folder);
+      return 1;
+    case kSaveKeptNewer:
+      snprintf(out, size,
+               "ほかの実行が冒険の記録を先に保存していたため、そちらを残しました。\n"
+               "この勝利は保存されていません。\n");
+      return 0;
+    default:
+      snprintf(out, size, "冒険の記録を保存できませんでした（%s）。\n", strerror(result.error));
+      return 0;
+  }
 }

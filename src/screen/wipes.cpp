@@ -1,42 +1,41 @@
 #include "screen/wipes.h"
 
-#include "field/map.h"
 #include "platform/console.h"
 #include "screen/writer.h"
 
 namespace {
 
-// The wipes cover the field's area, a square of two columns at a time.
+// A square of two columns at a time.
 constexpr int kSquareWidth = 2;
 constexpr int kPauseMs = 30;
-constexpr int kRightStart = kFieldColumns - kSquareWidth;
-constexpr int kLastRow = kFieldRows - 1;
 
-void Wipe(const char* square, bool filling, WipeRowFn covered) {
-  for (int i = 0; i < kFieldRows; ++i) {
-    int count = WipeCount(filling ? i + 1 : kFieldRows - i);
+void Wipe(int rows, int columns, const char* square, bool filling, WipeRowFn covered) {
+  const int right_start = columns - kSquareWidth;
+  const int last_row = rows - 1;
+  for (int i = 0; i < rows; ++i) {
+    int count = WipeCount(filling ? i + 1 : rows - i, rows, columns);
     PlaceCursor(0, i);
     for (int k = 0; k < count; ++k) WriteFormatted("%s", square);
     // From the right end leftwards; the move past column 0 is rejected.
-    int column = kRightStart;
-    PlaceCursor(column, kLastRow - i);
+    int column = right_start;
+    PlaceCursor(column, last_row - i);
     for (int k = 0; k < count; ++k) {
       WriteFormatted("%s", square);
       column -= kSquareWidth;
-      PlaceCursor(column, kLastRow - i);
+      PlaceCursor(column, last_row - i);
     }
-    if (covered != nullptr) covered(kLastRow - i);
+    if (covered != nullptr) covered(last_row - i);
     ConsoleSleep(kPauseMs);
   }
 }
 
 }  // namespace
 
-int WipeCount(int n) {
-  const double ratio = static_cast<double>(kFieldRows) / (kFieldColumns / kSquareWidth);
+int WipeCount(int n, int rows, int columns) {
+  const double ratio = static_cast<double>(rows) / (columns / kSquareWidth);
   return static_cast<int>(n / ratio);
 }
 
-void WipeIn(WipeRowFn covered) { Wipe("■", true, covered); }
+void WipeIn(int rows, int columns, WipeRowFn covered) { Wipe(rows, columns, "■", true, covered); }
 
-void WipeOut() { Wipe("  ", false, nullptr); }
+void WipeOut(int rows, int columns) { Wipe(rows, columns, "  ", false, nullptr); }

@@ -3,7 +3,8 @@
 # file that is not in the working folder is found beside the program, one
 # that is there comes first, and the hero is saved where its file was read.
 # Arguments: the battle program, the field program, the shipped data folder,
-# the strong hero's data folder.
+# the strong hero's data folder; the installed data folder the programs
+# were built with, if any.
 set -u
 # faketime preloads its library; a sanitized build must not mind that its
 # runtime comes after it.
@@ -13,8 +14,10 @@ battle=$(realpath "$1")
 field=$(realpath "$2")
 data=$(realpath "$3")
 strong=$(realpath "$4")
+installed=${5:-}
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
-work=$(mktemp -d)
+work=$(realpath "$(mktemp -d)")
+export XDG_DATA_HOME="$work/player"
 socket="any_folder_$$"
 trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 mkdir -p "$work/game" "$work/elsewhere"
@@ -38,10 +41,12 @@ printf 'ルーク\n1\n城\n0\n1\n30000\n1\n4\n3\n3\n6\n0\n40\n10\n' | iconv -f U
 grep -q '敵 ルーク の攻撃' "$work/first.txt" || { echo "the working folder's file was not the one used"; fail=1; }
 rm "$work/elsewhere/Pawn_Status_Info.txt"
 
-# A file in neither: the line names both folders.
+# A file in none of the folders: the line names each.
 mv "$work/game/SwordCut.txt" "$work/SwordCut.txt"
 (cd "$work/elsewhere" && timeout 5 ../game/battle </dev/null >/dev/null 2>"$work/err.txt")
-[ "$(cat "$work/err.txt")" = "cannot read SwordCut.txt in $work/elsewhere nor in $work/game: No such file or directory" ] ||
+folders="$work/elsewhere, $work/player/chess-battle"
+if [ -n "$installed" ]; then folders="$folders, $work/game nor in $installed"; else folders="$folders nor in $work/game"; fi
+[ "$(cat "$work/err.txt")" = "cannot read SwordCut.txt in $folders: No such file or directory" ] ||
   { echo "the start-up failure says:"; cat "$work/err.txt"; fail=1; }
 mv "$work/SwordCut.txt" "$work/game/SwordCut.txt"
 

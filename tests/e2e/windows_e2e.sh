@@ -38,8 +38,9 @@ printf '%s\n' 'ファイルが存在しないため情報の初期化に失敗�
   ' 30 秒後に強制終了しますので手動で閉じないでください。' | iconv -f UTF-8 -t CP932 >expected.txt
 [ "$status" = 255 ] || { echo "start-up failure: status $status, expected 255"; fail=1; }
 cmp -s out.txt expected.txt || { echo "start-up failure: the four lines differ"; xxd out.txt | head; fail=1; }
-# The folder it was looked in, then the program's own.
-grep -qF "cannot read Hero_Status_Info.txt in Z:$(printf '%s' "$work/$empty" | tr / '\\' | iconv -f UTF-8 -t CP932) nor in Z:$(dirname "$(realpath "$exe")" | tr / '\\'): " err.txt ||
+# The folder it was looked in, the player's own, then the program's.
+grep -qF "cannot read Hero_Status_Info.txt in Z:$(printf '%s' "$work/$empty" | tr / '\\' | iconv -f UTF-8 -t CP932), " err.txt &&
+  grep -qF "\\chess-battle nor in Z:$(dirname "$(realpath "$exe")" | tr / '\\'): " err.txt ||
   { echo "start-up failure: stderr:"; iconv -f CP932 -t UTF-8 err.txt; fail=1; }
 # Whole seconds, and wine's own start (one or two seconds, more on a busy
 # machine) on top of the 30.

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <pwd.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
@@ -47,14 +48,70 @@ int ProgramFolder(char* out, int capacity) {
   return 1;
 }
 
+int PathIsThere(const char* path) {
+  struct stat info;
+  return lstat(path, &info) == 0 ? 1 : 0;
+}
+
+int PlayerDataFolder(char* out, int capacity) {
+  const size_t size = static_cast<size_t>(capacity);
+  const char* data = getenv("XDG_DATA_HOME");
+  int n;
+  if (data != nullptr && data[0] == '/') {  // a relative one is not taken
+    n = snprintf(out, size, "%s/chess-battle", data);
+  } else {
+    const char* home = getenv("HOME");
+    if (home == nullptr || home[0] == 0) {
+      const struct passwd* user = getpwuid(getuid());
+      home = user != nullptr ? user->pw_dir : nullptr;
+    }
+    if (home == nullptr || home[0] != '/') return 0;
+    n = snprintf(out, size, "%s/.local/share/chess-battle", home);
+  }
+  return n > 0 && n < capacity ? 1 : 0;
+}
+
+int MakeFolders(const char* folder) {
+  char path[PATH_MAX];
+  if (snprintf(path, sizeof path, "%s", folder) >= static_cast<int>(sizeof path)) return 0;
+  for (char* p = path + 1;; ++p) {
+    if (*p != '/' && *p != 0) continue;
+    const char kept = *p;
+    *p = 0;
+    if (mkdir(path, 0700) != 0 && errno != EEXIST) return 0;
+    *p = kept;
+    if (kept == 0) break;
+  }
+  struct stat info;
+  return stat(folder, &info) == 0 && S_ISDIR(info.st_mode) ? 1 : 0;
+}
+
+int SameFolder(const char* a, const char* b) {
+  struct stat one, other;
+  if (stat(a, &one) != 0 || stat(b, &other) != 0) return 0;
+  return one.st_dev == other.st_dev && one.st_ino == other.st_ino ? 1 : 0;
+}
+
+int FolderForDisplay(const char* folder, char* out, int capacity) {
+  if (folder != nullptr)
+    return snprintf(out, static_cast<size_t>(capacity), "%s", folder) < capacity;
+  return getcwd(out, static_cast<size_t>(capacity)) != nullptr ? 1 : 0;
+}
+
+void WriteErrorLine(const char* line) {
+  fputs(line, stderr);
+  fflush(stderr);
+}
+
 namespace {
 
-// Whether the permission bits let this process's user write the file
-// (whatever else would let a privileged user write it anyway).
-bool MayWrite(const struct stat& info) {
-  if (info.st_uid == geteuid()) return (info.st_mode & S_IWUSR) != 0;
-  if (info.st_gid == getegid()) return (info.st_mode & S_IWGRP) != 0;
-  return (info.st_mode & S_IWOTH) != 0;
+// 0 when this process's user may write the file, as the system answers it
+// for the effective user and all of its groups, ACLs included, else the
+// errno (EACCES, EROFS); a file with no write bit at all is refused to root
+// too, whom the system would let write anything.
+int WriteRefusal(const char* path, const struct stat& info) {
+  if ((info.st_mode & 0222) == 0) return EACCES;
+  return faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
 // The folder part of a path ("." for a bare name), into out.
@@ -100,8 +157,13 @@ bool WriteWhole(int fd, const char* bytes, int count) {
   return true;
 }
 
-// Makes the folder's entries durable; a file system that cannot sync a
-// folder leaves them as durable as it makes them.
+// Makes the folder's entries durable (the rename that put the new file in
+// place); a file system that cannot sync a folder leaves them as durable as
+// it makes them. No test sees whether this is done: it matters only when the
+// system itself stops (a power cut, a crash of the kernel) between the rename
+// and the file system's own write-back, and a test cannot stop the system
+// under itself; a killed process loses nothing either way, since the rename
+// is the kernel's already.
 void SyncFolder(const char* path) {
   char folder[PATH_MAX];
   FolderOf(path, folder, sizeof folder);
@@ -123,7 +185,10 @@ int Replace(const char* name, const char* bytes, int count) {
   struct stat old;
   bool exists = stat(target, &old) == 0;
   if (!exists && errno != ENOENT) return errno;
-  if (exists && !MayWrite(old)) return EACCES;
+  if (exists) {
+    int refusal = WriteRefusal(target, old);
+    if (refusal != 0) return refusal;
+  }
 
   char temp[PATH_MAX];
   int fd = MakeTemporary(target, temp, sizeof temp, 0666);

@@ -1,6 +1,7 @@
 // The POSIX terminal back end's pauses: the shared running deadline on the
-// monotonic clock, slept with clock_nanosleep. A pause first sends what the
-// game drew since the last one.
+// monotonic clock, slept with clock_nanosleep for a length of real time (an
+// absolute end on a clock that a time faker holds still would never come).
+// A pause first sends what the game drew since the last one.
 #include "platform/pacing.h"
 
 #include <errno.h>
@@ -14,14 +15,16 @@ namespace {
 
 Pacing pacing = {0, 0};
 
-void SleepUntilNs(int64_t when_ns) {
-  struct timespec until = {static_cast<time_t>(when_ns / 1000000000LL),
-                           static_cast<long>(when_ns % 1000000000LL)};
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+// A signal's handler (a resize, a continue) cuts a sleep short: the rest is slept.
+int64_t SleepNs(int64_t ns) {
+  struct timespec left = {static_cast<time_t>(ns / 1000000000LL),
+                          static_cast<long>(ns % 1000000000LL)};
+  while (clock_nanosleep(CLOCK_MONOTONIC, 0, &left, &left) == EINTR) {
   }
+  return ns;
 }
 
-const PacingClock kMonotonic = {MonotonicNs, SleepUntilNs};
+const PacingClock kMonotonic = {MonotonicNs, SleepNs};
 
 }  // namespace
 

@@ -81,15 +81,42 @@ void SaveTarget(const wchar_t* name, wchar_t* out) {
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                   FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
+// Whether a failed replacing is worth a second try: the old file held open
+// by another program for a moment (an indexer, a sync client, an antivirus
+// scan), which Windows says as a sharing or lock violation, or as access
+// denied when it holds the file without letting it be deleted (a read-only
+// file never comes here: it is refused before).
+bool HeldForAMoment(DWORD code) {
+  return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION ||
+         code == ERROR_ACCESS_DENIED;
+}
+
+// How long a held file is waited for, in all, and between two tries.
+constexpr ULONGLONG kHeldWaitMs = 400;
+constexpr DWORD kHeldRetryMs = 20;
+
+// Moves the new file onto the target in one step, trying again while the
+// target is held for a moment; false with *code the last error.
+bool MoveInPlace(const wchar_t* temp, const wchar_t* target, DWORD* code) {
+  const ULONGLONG start = GetTickCount64();
+  for (;;) {
+    if (MoveFileExW(temp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    *code = GetLastError();
+    if (!HeldForAMoment(*code) || GetTickCount64() - start >= kHeldWaitMs) return false;
+    Sleep(kHeldRetryMs);
+  }
+}
+
 }  // namespace
 
 // Windows has no permission bits: a file's read-only attribute stands for
 // them, and the other attributes the player may have set (hidden, say)
 // are kept. MoveFileExW onto a read-only file fails on Windows (wine lets
 // it through): such a file is refused before anything is written, so the
-// save says "Permission denied" on both, and a failed MoveFileExW (the
-// attribute set meanwhile, the file held open by another program) removes
-// the new file and leaves the old one.
+// save says "Permission denied" on both. A file held open by another program
+// is waited for a few hundred milliseconds; a MoveFileExW that still fails
+// (the attribute set meanwhile, the file held longer) removes the new file
+// and leaves the old one.
 int WriteReplacing(const char* name, const char* bytes, int count, int* error) {
   wchar_t asked[kPathMax], target[kPathMax], temp[kPathMax + 40];
   if (!Wide(name, asked, kPathMax)) {
@@ -129,7 +156,7 @@ int WriteReplacing(const char* name, const char* bytes, int count, int* error) {
   code = ok ? 0 : GetLastError();
   ok = CloseHandle(file) && ok;
   // Replaced in one step; the old file is never deleted first.
-  ok = ok && MoveFileExW(temp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  ok = ok && MoveInPlace(temp, target, &code);
   if (!ok && code == 0) code = GetLastError();
   if (!ok) {
     DeleteFileW(temp);
@@ -154,47 +181,84 @@ int ProgramFolder(char* out, int capacity) {
   return bytes > 0 && !lost ? 1 : 0;
 }
 
-namespace {
-
-// Appends a text of the ANSI code page (a file name, a reason) to a line.
-int AppendNarrow(wchar_t* line, int length, int capacity, const char* text) {
-  int n = MultiByteToWideChar(CP_ACP, 0, text, -1, line + length, capacity - length);
-  return n > 0 ? length + n - 1 : length;  // the count less the terminating zero
+int PathIsThere(const char* path) {
+  if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) return 1;
+  const DWORD code = GetLastError();
+  return code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND &&
+                 code != ERROR_ACCESS_DENIED && code != ERROR_INVALID_NAME
+             ? 1
+             : 0;
 }
 
-int AppendWide(wchar_t* line, int length, int capacity, const wchar_t* text) {
-  while (*text != 0 && length < capacity - 1) line[length++] = *text++;
-  line[length] = 0;
-  return length;
+int PlayerDataFolder(char* out, int capacity) {
+  wchar_t data[MAX_PATH];
+  DWORD n = GetEnvironmentVariableW(L"APPDATA", data, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH - 16) return 0;
+  wcscat(data, L"\\chess-battle");
+  // In the system's code page, as the files are opened; a folder whose name
+  // it cannot hold is not used.
+  BOOL lost = FALSE;
+  int bytes = WideCharToMultiByte(CP_ACP, 0, data, -1, out, capacity, nullptr, &lost);
+  return bytes > 0 && !lost ? 1 : 0;
 }
 
-}  // namespace
-
-void ReportUnreadableFile(const char* name, const char* beside, const char* reason) {
-  static wchar_t folder[32768];
-  DWORD n = GetCurrentDirectoryW(sizeof folder / sizeof folder[0], folder);
-  if (n == 0 || n >= sizeof folder / sizeof folder[0]) AppendWide(folder, 0, 2, L"?");
-  static wchar_t line[32768 + 256];
-  const int capacity = sizeof line / sizeof line[0];
-  line[0] = 0;
-  int length = AppendWide(line, 0, capacity, L"cannot read ");
-  length = AppendNarrow(line, length, capacity, name);
-  length = AppendWide(line, length, capacity, L" in ");
-  length = AppendWide(line, length, capacity, folder);
-  if (beside != nullptr) {
-    length = AppendWide(line, length, capacity, L" nor in ");
-    length = AppendNarrow(line, length, capacity, beside);
+int MakeFolders(const char* folder) {
+  char path[MAX_PATH];
+  if (snprintf(path, sizeof path, "%s", folder) >= static_cast<int>(sizeof path)) return 0;
+  // From the first folder after the drive (C:\ or \\server\share\).
+  char* p = path;
+  if (p[0] != 0 && p[1] == ':') p += 2;
+  for (++p;; ++p) {
+    if (*p != '\\' && *p != '/' && *p != 0) continue;
+    const char kept = *p;
+    *p = 0;
+    if (!CreateDirectoryA(path, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS &&
+        GetLastError() != ERROR_ACCESS_DENIED) {  // a drive's root says so
+      return 0;
+    }
+    *p = kept;
+    if (kept == 0) break;
   }
-  length = AppendWide(line, length, capacity, L": ");
-  length = AppendNarrow(line, length, capacity, reason);
-  length = AppendWide(line, length, capacity, L"\n");
+  DWORD attributes = GetFileAttributesA(folder);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? 1 : 0;
+}
+
+int SameFolder(const char* a, const char* b) {
+  char one[MAX_PATH], other[MAX_PATH];
+  DWORD n = GetFullPathNameA(a, MAX_PATH, one, nullptr);
+  DWORD m = GetFullPathNameA(b, MAX_PATH, other, nullptr);
+  if (n == 0 || n >= MAX_PATH || m == 0 || m >= MAX_PATH) return 0;
+  // A trailing separator says nothing (but the one of a drive's root).
+  if (n > 3 && (one[n - 1] == '\\' || one[n - 1] == '/')) one[n - 1] = 0;
+  if (m > 3 && (other[m - 1] == '\\' || other[m - 1] == '/')) other[m - 1] = 0;
+  return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, one, -1, other, -1) == CSTR_EQUAL ? 1
+                                                                                             : 0;
+}
+
+int FolderForDisplay(const char* folder, char* out, int capacity) {
+  static wchar_t wide[32768];
+  const int units = sizeof wide / sizeof wide[0];
+  if (folder == nullptr) {
+    DWORD n = GetCurrentDirectoryW(units, wide);
+    if (n == 0 || n >= static_cast<DWORD>(units)) return 0;
+  } else if (MultiByteToWideChar(CP_ACP, 0, folder, -1, wide, units) <= 0) {
+    return 0;
+  }
+  return WideCharToMultiByte(CP_UTF8, 0, wide, -1, out, capacity, nullptr, nullptr) > 0 ? 1 : 0;
+}
+
+void WriteErrorLine(const char* line) {
+  static wchar_t wide[32768 * 4];
+  int length = MultiByteToWideChar(CP_UTF8, 0, line, -1, wide, sizeof wide / sizeof wide[0]);
+  if (length <= 1) return;
+  --length;  // the terminating zero
   HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
   DWORD mode, written;
   if (GetConsoleMode(err, &mode)) {
-    WriteConsoleW(err, line, static_cast<DWORD>(length), &written, nullptr);
+    WriteConsoleW(err, wide, static_cast<DWORD>(length), &written, nullptr);
     return;
   }
-  static char bytes[(32768 + 256) * 2];
-  int count = WideCharToMultiByte(932, 0, line, length, bytes, sizeof bytes, nullptr, nullptr);
+  static char bytes[32768 * 8];
+  int count = WideCharToMultiByte(932, 0, wide, length, bytes, sizeof bytes, nullptr, nullptr);
   if (count > 0) WriteFile(err, bytes, static_cast<DWORD>(count), &written, nullptr);
 }

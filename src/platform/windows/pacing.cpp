@@ -9,12 +9,14 @@ namespace {
 Pacing pacing = {0, 0};
 int64_t frequency = 0;  // counts a second, read once
 
-void SleepUntilNs(int64_t when_ns) {
-  int ms = SleepMsFor(when_ns - WindowsMonotonicNs());
+// Whole milliseconds, rounded up: the time asked of Sleep.
+int64_t SleepNs(int64_t ns) {
+  int ms = SleepMsFor(ns);
   if (ms > 0) Sleep(static_cast<DWORD>(ms));
+  return static_cast<int64_t>(ms) * 1000000LL;
 }
 
-const PacingClock kPerformanceCounter = {WindowsMonotonicNs, SleepUntilNs};
+const PacingClock kPerformanceCounter = {WindowsMonotonicNs, SleepNs};
 
 }  // namespace
 
