@@ -4,11 +4,12 @@
 # on a pause). First the battle program's screen as a piped run shows it,
 # from the first byte to the first message against the 520 ms of sleeps
 # that pace it (bench/pacing_timer.cpp, the two builds taking turns, 15 runs
-# each), in four conditions:
+# each), in five conditions:
 #   idle       the machine as it is
 #   loaded     a busy loop on half the cores, at the programs' own priority
 #   stress-ng  stress-ng --cpu on every core
-#   nice 19    the programs at nice 19, stress-ng --cpu on every core
+#   nice 19    the programs at nice 19 (the timer at its own), the machine as it is
+#   nice 19 under stress-ng, both at once
 # Then, idle and with a busy loop per core at nice 19: the battle screen to a
 # file (bench/screen.sh) and on a terminal that answers as most do, the wipes
 # against their 570 ms and a pursuit wait against its 130 ms.
@@ -47,12 +48,14 @@ done
 sleep 1
 timer
 stop_load
+echo "nice 19:"
+timer -n 19
 echo "stress-ng --cpu $(nproc):"
 stress-ng --cpu "$(nproc)" --quiet &
 loops+=($!)
 sleep 1
 timer
-echo "nice 19, stress-ng --cpu $(nproc):"
+echo "nice 19 under stress-ng --cpu $(nproc):"
 timer -n 19
 stop_load
 [ "${1:-}" = table ] && exit 0

@@ -21,8 +21,9 @@ namespace {
 // What the console is sent: text as it is, a placement as "@column,row;".
 std::wstring sent;
 void Send(const wchar_t* text, int count) { sent.append(text, static_cast<size_t>(count)); }
-void Place(int column, int row) {
+int Place(int column, int row) {
   sent += L"@" + std::to_wstring(column) + L"," + std::to_wstring(row) + L";";
+  return 1;
 }
 
 std::wstring Utf16(const std::string& sjis) {
@@ -97,30 +98,114 @@ TEST(WindowsConsole, TheWayOutLeavesTheCursorAtTheStartOfTheRowBelowEverythingDr
   }
 }
 
+// A console of its own size, which refuses a placement outside its buffer
+// as Windows does, and where its cursor stands (narrow text only).
+struct FakeConsole {
+  int columns, rows, column, row;
+} fake;
+void FakeSend(const wchar_t* text, int count) {
+  for (int k = 0; k < count; ++k) {
+    if (text[k] == L'\n' || ++fake.column == fake.columns) {
+      fake.column = 0;
+      if (fake.row + 1 < fake.rows) ++fake.row;  // on the last row, the buffer scrolls
+    }
+  }
+}
+int FakePlace(int column, int row) {
+  if (column < 0 || row < 0 || column >= fake.columns || row >= fake.rows) return 0;
+  fake.column = column;
+  fake.row = row;
+  return 1;
+}
+
+TEST(WindowsConsole, APlacementTheConsoleRefusesLeavesNoWrongCursorForTheWayOut) {
+  const std::string map_row(53, '#');
+  struct Case {
+    int console_rows;  // the console's buffer
+    int model_rows;    // the rows the cursor model was last told of
+    std::vector<std::string> steps;
+    int end_row;  // where the way out leaves the console's cursor, at column 0
+    const char* what;
+  } cases[] = {
+      {20, 20, {"@0,18", map_row, "@0,20"}, 19, "at 20 rows, below the map: the last row"},
+      {20,
+       20,
+       {"@0,19", "  ", "@0,18", map_row, "@0,20"},
+       19,
+       "at 20 rows with the last row drawn: the way out scrolls by a line"},
+      {21, 21, {"@0,18", map_row, "@0,20"}, 20, "at 21 rows, below the map"},
+      {15, 20, {"@0,10", "ab", "@3,17"}, 11, "a buffer smaller than told: the console refuses"},
+  };
+  for (const Case& c : cases) {
+    fake = FakeConsole{80, c.console_rows, 0, 0};
+    ConsoleText t;
+    ConsoleTextInit(&t, FakeSend, FakePlace, 80, c.model_rows);
+    for (const std::string& step : c.steps) {
+      int column = 0, row = 0;
+      if (sscanf(step.c_str(), "@%d,%d", &column, &row) == 2)
+        ConsoleTextPlace(&t, column, row);
+      else
+        ConsoleTextWrite(&t, step.data(), static_cast<int>(step.size()));
+    }
+    EXPECT_EQ(t.cursor.column, fake.column) << c.what;
+    EXPECT_EQ(t.cursor.row, fake.row) << c.what;
+    ConsoleTextEnd(&t);
+    EXPECT_EQ(fake.column, 0) << c.what;
+    EXPECT_EQ(fake.row, c.end_row) << c.what;
+  }
+}
+
+// Text typed on a line not yet ended, echoed by the console: the way out
+// starts a fresh row after it.
+TEST(WindowsConsole, TheWayOutGoesBelowWhatTheConsoleEchoed) {
+  ConsoleText t;
+  ConsoleTextInit(&t, Send, Place, 80, 25);
+  ConsoleTextPlace(&t, 0, 10);
+  const std::string prompt = "処理を続けるにはENTER\n";
+  ConsoleTextWrite(&t, prompt.data(), static_cast<int>(prompt.size()));
+  ConsoleTextFollow(&t, 3, 11);  // "abc" typed
+  sent.clear();
+  ConsoleTextEnd(&t);
+  EXPECT_EQ(sent, L"@0,11;\n");
+  // An echo that ended with its line break took its row.
+  ConsoleTextFollow(&t, 0, 14);
+  sent.clear();
+  ConsoleTextEnd(&t);
+  EXPECT_EQ(sent, L"");
+}
+
 // The codes of _getch in, the codes the game reads out.
 TEST(WindowsKeys, ACodeAfterAPrefixOrALeadByteIsNoKeyOfItsOwn) {
   struct Case {
     std::vector<int> fed;
     std::vector<int> read;
     const char* what;
+    unsigned code_page;  // the console's input code page
   } cases[] = {
-      {{224, 72}, {kKeyPrefix, kKeyUp}, "the up arrow"},
-      {{224, 80, 224, 75, 224, 77}, {224, 80, 224, 75, 224, 77}, "down, left, right"},
-      {{0, 72}, {kKeyPrefix, kKeyUp}, "keypad 8 without NumLock: prefix 0"},
-      {{224, 81}, {}, "Page Down (224 then Q) neither quits nor moves"},
-      {{0, 81}, {}, "keypad 3 without NumLock: prefix 0, then Q"},
-      {{224, 73, 224, 71, 224, 79}, {}, "Page Up (I), Home (G), End (O)"},
-      {{0, 59, 'K'}, {'K'}, "F1 (0 then ;) is nothing; a K typed after it is the letter"},
-      {{0x83, 0x51}, {}, "ゲ: its trail byte is a Q"},
-      {{0x83, 0x48, 0x83, 0x4B, 0x83, 0x4D, 0x83, 0x50}, {}, "ォ ガ ギ ケ: trails H K M P"},
-      {{0x88, 0x9F, 'q'}, {'q'}, "a kanji, then q: the q is read"},
-      {{0xB1, 'H'}, {0xB1, 'H'}, "a half-width kana is one byte; H moves as a letter"},
-      {{'q', 'Q', 27, 'P'}, {'q', 'Q', 27, 'P'}, "plain keys are themselves"},
-      {{0x83}, {}, "a lead byte waits for its trail"},
+      {{224, 72}, {kKeyPrefix, kKeyUp}, "the up arrow", 932},
+      {{224, 80, 224, 75, 224, 77}, {224, 80, 224, 75, 224, 77}, "down, left, right", 932},
+      {{0, 72}, {kKeyPrefix, kKeyUp}, "keypad 8 without NumLock: prefix 0", 932},
+      {{224, 81}, {}, "Page Down (224 then Q) neither quits nor moves", 932},
+      {{0, 81}, {}, "keypad 3 without NumLock: prefix 0, then Q", 932},
+      {{224, 73, 224, 71, 224, 79}, {}, "Page Up (I), Home (G), End (O)", 932},
+      {{0, 59, 'K'}, {'K'}, "F1 (0 then ;) is nothing; a K typed after it is the letter", 932},
+      {{0x83, 0x51}, {}, "ゲ: its trail byte is a Q", 932},
+      {{0x83, 0x48, 0x83, 0x4B, 0x83, 0x4D, 0x83, 0x50}, {}, "ォ ガ ギ ケ: trails H K M P", 932},
+      {{0x88, 0x9F, 'q'}, {'q'}, "a kanji, then q: the q is read", 932},
+      {{0xB1, 'H'}, {0xB1, 'H'}, "a half-width kana is one byte; H moves as a letter", 932},
+      {{'q', 'Q', 27, 'P'}, {'q', 'Q', 27, 'P'}, "plain keys are themselves", 932},
+      {{0x83}, {}, "a lead byte waits for its trail", 932},
+      // On any other code page no byte waits for a trail: 0x82 (437, 850) or
+      // 0xE9 (1252) is an e acute.
+      {{0x82, 224, 81}, {0x82}, "437: e acute, then Page Down, which neither quits nor moves", 437},
+      {{0x82, 224, 81}, {0x82}, "850: e acute, then Page Down", 850},
+      {{0xE9, 224, 81}, {0xE9}, "1252: e acute, then Page Down", 1252},
+      {{0x83, 'q'}, {0x83, 'q'}, "1252: a byte from 0x81 up, then q, which is read", 1252},
+      {{224, 72, 0, 80}, {224, 72, 224, 80}, "437: the arrows as on any console", 437},
   };
   for (const Case& c : cases) {
     KeyReader r;
-    KeyReaderReset(&r);
+    KeyReaderInit(&r, c.code_page);
     std::vector<int> read;
     for (int code : c.fed) {
       int out[kKeyReaderOutMax];
@@ -131,7 +216,7 @@ TEST(WindowsKeys, ACodeAfterAPrefixOrALeadByteIsNoKeyOfItsOwn) {
   }
   // The pair is done with: what follows is read anew.
   KeyReader r;
-  KeyReaderReset(&r);
+  KeyReaderInit(&r, 932);
   int out[kKeyReaderOutMax];
   EXPECT_EQ(KeyReaderTake(&r, 224, out), 0);
   EXPECT_EQ(KeyReaderTake(&r, 81, out), 0);

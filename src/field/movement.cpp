@@ -33,10 +33,6 @@ int CanStepFrom(int code, int x, int y) {
 
 namespace {
 
-bool IsDirection(int code) {
-  return code == kKeyUp || code == kKeyDown || code == kKeyLeft || code == kKeyRight;
-}
-
 // Erases the figure, moves it, draws it at its new place; line writes, so the
 // cursor ends at column 0 of the row below the figure. The erase is as wide
 // as the picture shows, whatever its bytes: two columns for a double-byte

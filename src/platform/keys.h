@@ -12,6 +12,11 @@ constexpr int kKeyDown = 80;
 constexpr int kKeyPrefix = 224;  // before a direction (the console may also give 0)
 constexpr int kKeyEscape = 27;
 
+// The four direction codes (after the prefix, or as the capitals).
+inline bool IsDirection(int code) {
+  return code == kKeyUp || code == kKeyDown || code == kKeyLeft || code == kKeyRight;
+}
+
 // The keys that end a screen that waits on the player (the field, the size
 // request): q, Q and Escape.
 inline bool IsQuitKey(int code) { return code == 'q' || code == 'Q' || code == kKeyEscape; }

@@ -4,10 +4,16 @@
 //
 //   console_driver PROGRAM.exe COMMAND...
 //   console_driver run FILE PROGRAM.exe
+//   console_driver gone PROGRAM.exe SECONDS
 //
 // The second form starts the program on the driver's own console, as the
 // command prompt does, waits for it and writes its exit code as Windows
-// gives it, in hex, to FILE (0x00000000; 0xC000013A after a Ctrl-C).
+// gives it, in hex, to FILE (0x00000000; 0xC000013A after a Ctrl-C); before
+// that, the console as the program left it: to FILE.cursor its cursor (as
+// the cursor command gives it) and to FILE.screen its window's rows (as the
+// screen command), what the shell's next line would go on from. The
+// third waits until no program of that name runs (status 1 if one still
+// does in time).
 //
 //   key NAME           a key pressed and released (WriteConsoleInputW): one
 //                      character, or one of enter esc space backspace up down
@@ -16,15 +22,28 @@
 //                      the queue and over keys that type no character: a key
 //                      with no character reaches the program only once a
 //                      character key follows it.
+//   hold CHARACTER     a key pressed and not released: its key-down event
+//                      alone. Under wine the key polling does not see it
+//                      while it is the last event; a line read takes it.
 //   type TEXT          each character of TEXT a key
+//   nosizeevents       the console's input no longer tells of changes of
+//                      its size (ENABLE_WINDOW_INPUT off, as the program
+//                      found it), so that a resize puts no event behind a
+//                      key held
 //   size COLUMNS ROWS  the console's buffer and window made that size
 //   wait TEXT SECONDS  until a row shows TEXT; status 1 if none does in time
+//   waitrow N TEXT SECONDS   until row N begins with TEXT; status 1 if not in time
+//   waitchange N SECONDS     until row N differs from what it held at first
+//   waitcursor STATE SECONDS until the cursor is shown (STATE shown) or hidden
+//   seecursor STATE TEXT SECONDS  watched closely (each millisecond) until a
+//                      row shows TEXT with the cursor in STATE: for a moment
+//                      that may pass quickly
 //   row N              row N as text (UTF-8, trailing blanks cut)
 //   screen             every row of the window so, one a line
 //   cursor             the cursor: "COLUMN ROW shown" or "... hidden"
 //   sleep MS           a pause between two commands
 //
-// The program is waited for up to 10 s. What the console holds is read back
+// The program is waited for up to 60 s. What the console holds is read back
 // cell by cell (ReadConsoleOutputCharacterW); wine's console gives a
 // full-width character one cell, so the columns after one on a row are
 // wine's, not the game's. The driver ignores the Ctrl-C it sends (it
@@ -63,7 +82,7 @@ BOOL WINAPI IgnoreControl(DWORD) { return TRUE; }
 
 bool Attach(const wchar_t* name) {
   report = GetStdHandle(STD_OUTPUT_HANDLE);  // attaching may point it at the console
-  for (int tries = 0; tries < 200; ++tries) {
+  for (int tries = 0; tries < 1200; ++tries) {
     DWORD pid = FindProcess(name);
     FreeConsole();
     if (pid != 0 && AttachConsole(pid)) {
@@ -136,6 +155,25 @@ bool PressCharacter(wchar_t c) {
   return Press(virtual_key, scan, c, state);
 }
 
+// The key-down event of a character alone.
+bool Hold(const char* utf8) {
+  wchar_t wide[4];
+  if (MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide, 4) != 2) return false;  // one character
+  SHORT mapped = VkKeyScanW(wide[0]);
+  WORD virtual_key = mapped == -1 ? 0 : static_cast<WORD>(mapped & 0xFF);
+  INPUT_RECORD record;
+  record.EventType = KEY_EVENT;
+  KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+  key.bKeyDown = TRUE;
+  key.wRepeatCount = 1;
+  key.wVirtualKeyCode = virtual_key;
+  key.wVirtualScanCode = static_cast<WORD>(MapVirtualKeyW(virtual_key, MAPVK_VK_TO_VSC));
+  key.uChar.UnicodeChar = wide[0];
+  key.dwControlKeyState = mapped != -1 && (mapped & 0x100) ? SHIFT_PRESSED : 0;
+  DWORD written = 0;
+  return WriteConsoleInputW(console_in, &record, 1, &written) && written == 1;
+}
+
 bool PressText(const char* utf8) {
   wchar_t wide[512];
   int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide, 512);
@@ -184,6 +222,36 @@ bool ShowsText(const char* text) {
   return false;
 }
 
+bool RowBegins(int r, const char* text) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!Window(&info)) return false;
+  char row[4096];
+  ReadRow(r, info.dwSize.X, row, sizeof row);
+  return strncmp(row, text, strlen(text)) == 0;
+}
+
+// 1 when the cursor is shown, 0 when hidden, -1 when it cannot be read.
+int CursorShown() {
+  CONSOLE_CURSOR_INFO shape;
+  if (!GetConsoleCursorInfo(console_out, &shape)) return -1;
+  return shape.bVisible ? 1 : 0;
+}
+
+// Waits until the condition holds, looking every step milliseconds; false
+// when the seconds ran out.
+template <typename Condition>
+bool WaitFor(Condition holds, const char* what, int seconds, DWORD step) {
+  const ULONGLONG until = GetTickCount64() + static_cast<ULONGLONG>(seconds) * 1000u;
+  while (!holds()) {
+    if (GetTickCount64() > until) {
+      fprintf(stderr, "console_driver: not seen in %d s: %s\n", seconds, what);
+      return false;
+    }
+    Sleep(step);
+  }
+  return true;
+}
+
 bool Resize(int columns, int rows) {
   COORD size = {static_cast<SHORT>(columns), static_cast<SHORT>(rows)};
   SMALL_RECT window = {0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
@@ -212,6 +280,27 @@ int Run(const char* file, const char* program) {
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD code = 0;
   GetExitCodeProcess(process.hProcess, &code);
+  console_out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  CONSOLE_CURSOR_INFO shape;
+  char name[MAX_PATH + 16];
+  snprintf(name, sizeof name, "%s.cursor", file);
+  FILE* cursor = fopen(name, "wb");
+  if (cursor != nullptr && Window(&info) && GetConsoleCursorInfo(console_out, &shape))
+    fprintf(cursor, "%d %d %s\n", info.dwCursorPosition.X, info.dwCursorPosition.Y,
+            shape.bVisible ? "shown" : "hidden");
+  if (cursor != nullptr) fclose(cursor);
+  snprintf(name, sizeof name, "%s.screen", file);
+  FILE* screen = fopen(name, "wb");
+  if (screen != nullptr && Window(&info)) {
+    for (int r = info.srWindow.Top; r <= info.srWindow.Bottom; ++r) {
+      char row[4096];
+      ReadRow(r, info.dwSize.X, row, sizeof row);
+      fprintf(screen, "%s\n", row);
+    }
+  }
+  if (screen != nullptr) fclose(screen);
   FILE* out = fopen(file, "w");
   if (out == nullptr) return Usage("cannot write the exit code");
   fprintf(out, "0x%08lX\n", static_cast<unsigned long>(code));
@@ -226,6 +315,11 @@ int Drive(int argc, char** argv) {
   if (strcmp(argv[1], "run") == 0)
     return argc == 4 ? Run(argv[2], argv[3]) : Usage("run FILE PROGRAM");
   wchar_t program[MAX_PATH];
+  if (strcmp(argv[1], "gone") == 0) {
+    if (argc != 4 || MultiByteToWideChar(CP_UTF8, 0, argv[2], -1, program, MAX_PATH) <= 0)
+      return Usage("gone PROGRAM SECONDS");
+    return WaitFor([&] { return FindProcess(program) == 0; }, argv[2], atoi(argv[3]), 50) ? 0 : 1;
+  }
   if (MultiByteToWideChar(CP_UTF8, 0, argv[1], -1, program, MAX_PATH) <= 0)
     return Usage("a bad program name");
   if (!Attach(program)) return Usage("cannot reach the program's console");
@@ -233,6 +327,13 @@ int Drive(int argc, char** argv) {
     const char* command = argv[i];
     if (strcmp(command, "key") == 0 && i + 1 < argc) {
       if (!PressKey(argv[++i])) return Usage("a key that cannot be pressed");
+    } else if (strcmp(command, "hold") == 0 && i + 1 < argc) {
+      if (!Hold(argv[++i])) return Usage("a key that cannot be held");
+    } else if (strcmp(command, "nosizeevents") == 0) {
+      DWORD mode = 0;
+      if (!GetConsoleMode(console_in, &mode) ||
+          !SetConsoleMode(console_in, mode & ~static_cast<DWORD>(ENABLE_WINDOW_INPUT)))
+        return Usage("cannot set the input's mode");
     } else if (strcmp(command, "type") == 0 && i + 1 < argc) {
       if (!PressText(argv[++i])) return Usage("a text that cannot be typed");
     } else if (strcmp(command, "size") == 0 && i + 2 < argc) {
@@ -240,15 +341,39 @@ int Drive(int argc, char** argv) {
       i += 2;
     } else if (strcmp(command, "wait") == 0 && i + 2 < argc) {
       const char* text = argv[i + 1];
-      int ticks = atoi(argv[i + 2]) * 20;
+      if (!WaitFor([&] { return ShowsText(text); }, text, atoi(argv[i + 2]), 50)) return 1;
       i += 2;
-      while (!ShowsText(text)) {
-        if (--ticks < 0) {
-          fprintf(stderr, "console_driver: not seen: %s\n", text);
-          return 1;
-        }
-        Sleep(50);
-      }
+    } else if (strcmp(command, "waitrow") == 0 && i + 3 < argc) {
+      const int r = atoi(argv[i + 1]);
+      const char* text = argv[i + 2];
+      if (!WaitFor([&] { return RowBegins(r, text); }, text, atoi(argv[i + 3]), 20)) return 1;
+      i += 3;
+    } else if (strcmp(command, "waitchange") == 0 && i + 2 < argc) {
+      CONSOLE_SCREEN_BUFFER_INFO info;
+      if (!Window(&info)) return Usage("no screen buffer");
+      const int r = atoi(argv[i + 1]);
+      static char first[4096];
+      ReadRow(r, info.dwSize.X, first, sizeof first);
+      auto differs = [&] {
+        char now[4096];
+        ReadRow(r, info.dwSize.X, now, sizeof now);
+        return strcmp(now, first) != 0;
+      };
+      if (!WaitFor(differs, "a change of the row", atoi(argv[i + 2]), 20)) return 1;
+      i += 2;
+    } else if (strcmp(command, "waitcursor") == 0 && i + 2 < argc) {
+      const int want = strcmp(argv[i + 1], "shown") == 0 ? 1 : 0;
+      if (!WaitFor([&] { return CursorShown() == want; }, argv[i + 1], atoi(argv[i + 2]), 20))
+        return 1;
+      i += 2;
+    } else if (strcmp(command, "seecursor") == 0 && i + 3 < argc) {
+      const int want = strcmp(argv[i + 1], "shown") == 0 ? 1 : 0;
+      const char* text = argv[i + 2];
+      // The text is looked at first: the cursor in that state after it was
+      // in that state while the text showed.
+      auto seen = [&] { return ShowsText(text) && CursorShown() == want; };
+      if (!WaitFor(seen, text, atoi(argv[i + 3]), 1)) return 1;
+      i += 3;
     } else if (strcmp(command, "row") == 0 && i + 1 < argc) {
       CONSOLE_SCREEN_BUFFER_INFO info;
       if (!Window(&info)) return Usage("no screen buffer");

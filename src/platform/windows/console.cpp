@@ -13,13 +13,19 @@
 // Line input is the C library's getchar (the console's own line editing and
 // echo). Key polling is _kbhit and _getch, their codes taken through the
 // key reader (key_reader.h): a key without a character is a direction or
-// nothing, a double-byte character nothing. Pauses keep to a running
-// deadline (pacing.h) with the system timer at 1 ms while the program runs.
-// The console sends no signal when its window changes size: the size is
-// read at each repaint question and each line read.
+// nothing, a double-byte character nothing (a lead byte waits for its trail
+// only where the console's input code page is 932). Pauses keep to a
+// running deadline (pacing.h) with the system timer at 1 ms while the
+// program runs. The console sends no signal when its window changes size:
+// the size is read at each repaint question and each line read, and a
+// window-size event in the console's input (the program asks for them)
+// asks for a repaint too, so that a resize there and back between two
+// questions is not missed. Such events, and the releases of keys, are taken
+// from the front of the input before each key poll.
 //
 // The way out, on exit and on Ctrl-C, Ctrl-Break or closing the window: the
-// cursor to the start of the row below everything drawn and shown again,
+// cursor to the start of the row below everything drawn (what the console
+// echoed of a line not yet ended too) and shown again,
 // what was typed ahead dropped (so that none of it reaches the command
 // prompt), the console's input mode as the program found it. The console
 // calls the control handler on a thread of its own while the program goes
@@ -54,8 +60,9 @@ ConsoleText screen;                     // the conversion, and where the console
 SRWLOCK output_lock = SRWLOCK_INIT;     // the console's output and the way out, one at a time
 volatile LONG leaving = 0;              // 1 once the way out has begun (exit or the handler)
 int seen_columns = -1, seen_rows = -1;  // the window's size when last read
+bool size_event = false;                // a window-size event came since the last question
 
-KeyReader keys = {-1};            // the key reader's state between two codes
+KeyReader keys = {-1, 0};         // the key reader's state between two codes
 int key_codes[kKeyReaderOutMax];  // codes given by the reader and not yet read
 int key_count = 0;                // codes in key_codes
 int key_next = 0;                 // the next one to deliver
@@ -68,9 +75,9 @@ void SendToConsole(const wchar_t* text, int count) {
   WriteConsoleW(out, text, static_cast<DWORD>(count), &written, nullptr);
 }
 
-void PlaceOnConsole(int column, int row) {
+int PlaceOnConsole(int column, int row) {
   COORD place = {static_cast<SHORT>(column), static_cast<SHORT>(row)};
-  SetConsoleCursorPosition(out, place);
+  return SetConsoleCursorPosition(out, place) ? 1 : 0;
 }
 
 // Shows or hides the cursor, calling the console only for a change; shown,
@@ -97,12 +104,39 @@ bool ReadSize() {
   return changed;
 }
 
+// The console's cursor where the console itself left it (echoing a line as
+// it was typed), followed by the model.
+void FollowConsoleCursor() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!out_is_console || !GetConsoleScreenBufferInfo(out, &info)) return;
+  ConsoleTextFollow(&screen, info.dwCursorPosition.X, info.dwCursorPosition.Y);
+}
+
+// Takes from the front of the console's input what no key read gives: the
+// releases of keys (but Alt's, which may carry a character typed by its
+// code) and events other than keys; a window-size event among them is noted.
+void TakeConsoleEvents() {
+  if (!in_is_console) return;
+  for (;;) {
+    INPUT_RECORD record;
+    DWORD got = 0;
+    if (!PeekConsoleInputW(in, &record, 1, &got) || got == 0) return;
+    if (record.EventType == KEY_EVENT) {
+      const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+      if (key.bKeyDown || (key.wVirtualKeyCode == VK_MENU && key.uChar.UnicodeChar != 0)) return;
+    }
+    if (!ReadConsoleInputW(in, &record, 1, &got) || got == 0) return;
+    if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) size_event = true;
+  }
+}
+
 // The way out, once, from exit or the control handler. The handler keeps
 // the lock (keep_locked): the program draws nothing after it.
 void Leave(bool keep_locked) {
   if (InterlockedCompareExchange(&leaving, 1, 0) != 0) return;
   Lock();
   if (out_is_console) {
+    FollowConsoleCursor();  // after what was typed on a line not ended, say
     ConsoleTextEnd(&screen);
     ShowCursor(true);
   }
@@ -130,6 +164,9 @@ void Start() {
   DWORD mode;
   out_is_console = GetConsoleMode(out, &mode) != 0;
   in_is_console = GetConsoleMode(in, &own_input_mode) != 0;
+  // The console tells of its changes of size in its input.
+  if (in_is_console) SetConsoleMode(in, own_input_mode | ENABLE_WINDOW_INPUT);
+  KeyReaderInit(&keys, in_is_console ? GetConsoleCP() : 932);
   if (!out_is_console || !GetConsoleCursorInfo(out, &own_cursor)) own_cursor.bVisible = FALSE;
   int width = 80, rows = 1 << 30;
   CONSOLE_SCREEN_BUFFER_INFO info;
@@ -187,17 +224,6 @@ void ConsolePause(int ms) {
   WindowsPause(ms);
 }
 
-// After a line read: the console echoed what was typed and left its cursor
-// where the echo ended; the cursor model follows it.
-void FollowEcho() {
-  CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!out_is_console || !GetConsoleScreenBufferInfo(out, &info)) return;
-  const COORD at = info.dwCursorPosition;
-  CursorPlace(&screen.cursor, at.X, at.Y);
-  const int echoed_to = at.X > 0 ? at.Y : at.Y - 1;
-  if (echoed_to > screen.lowest_drawn) screen.lowest_drawn = echoed_to;
-}
-
 int ConsoleLineChar() {
   Start();
   Lock();
@@ -206,7 +232,7 @@ int ConsoleLineChar() {
   int c = getchar();
   Lock();
   ReadSize();
-  FollowEcho();
+  FollowConsoleCursor();  // the console echoed what was typed
   Unlock();
   WindowsRestartPacing();
   return c == EOF ? -1 : c;
@@ -214,7 +240,10 @@ int ConsoleLineChar() {
 
 void ConsoleKeys(int on) {
   Start();
-  if (on) return;
+  if (on) {
+    if (in_is_console) KeyReaderInit(&keys, GetConsoleCP());  // chcp may have changed it
+    return;
+  }
   if (in_is_console) FlushConsoleInputBuffer(in);  // keys not read are dropped
   KeyReaderReset(&keys);
   key_count = 0;
@@ -229,6 +258,7 @@ void TakeCode(int code) {
 
 int ConsoleKeyReady() {
   Start();
+  TakeConsoleEvents();
   while (key_next >= key_count && _kbhit()) TakeCode(_getch());
   return key_next < key_count ? 1 : 0;
 }
@@ -259,12 +289,16 @@ void ConsoleSize(int* columns, int* rows) {
   *rows = info.srWindow.Bottom - info.srWindow.Top + 1;
 }
 
-// A change of the window's size since the last question asks for a repaint.
+// A change of the window's size since the last question, or a window-size
+// event (a size there and back between two questions), asks for a repaint.
 int ConsoleRepaint() {
   Start();
+  TakeConsoleEvents();
   Lock();
   bool changed = ReadSize();
   Unlock();
+  changed = changed || size_event;
+  size_event = false;
   return changed ? 1 : 0;
 }
 

@@ -56,7 +56,7 @@ void AddPiece(void* context, const CursorPiece& piece) {
 
 }  // namespace
 
-void ConsoleTextInit(ConsoleText* t, void (*send)(const wchar_t*, int), void (*place)(int, int),
+void ConsoleTextInit(ConsoleText* t, void (*send)(const wchar_t*, int), int (*place)(int, int),
                      int width, int rows) {
   CursorReset(&t->cursor, width, rows);
   t->lowest_drawn = -1;
@@ -71,13 +71,22 @@ void ConsoleTextWrite(ConsoleText* t, const char* bytes, int count) {
 }
 
 void ConsoleTextPlace(ConsoleText* t, int column, int row) {
-  t->place(column, row);
-  CursorPlace(&t->cursor, column, row);
+  CursorModel to = t->cursor;
+  CursorPlace(&to, column, row);  // within the buffer
+  if (t->place(to.column, to.row)) t->cursor = to;
 }
 
 void ConsoleTextCleared(ConsoleText* t) {
   CursorHome(&t->cursor);
   t->lowest_drawn = -1;
+}
+
+void ConsoleTextFollow(ConsoleText* t, int column, int row) {
+  CursorPlace(&t->cursor, column, row);
+  // An echo that ended at the start of a row ended on the row above it, or
+  // took no room at all.
+  const int echoed_to = column > 0 ? row : row - 1;
+  if (echoed_to > t->lowest_drawn) t->lowest_drawn = echoed_to;
 }
 
 void ConsoleTextEnd(ConsoleText* t) {

@@ -7,11 +7,12 @@ namespace {
 
 bool IsPrefix(int code) { return code == 0 || code == 0xE0; }
 
-bool IsDirection(int code) {
-  return code == kKeyUp || code == kKeyDown || code == kKeyLeft || code == kKeyRight;
-}
-
 }  // namespace
+
+void KeyReaderInit(KeyReader* r, unsigned input_code_page) {
+  r->first = -1;
+  r->lead_bytes = input_code_page == 932 ? 1 : 0;
+}
 
 void KeyReaderReset(KeyReader* r) { r->first = -1; }
 
@@ -26,8 +27,8 @@ int KeyReaderTake(KeyReader* r, int code, int out[kKeyReaderOutMax]) {
     }
     return 0;
   }
-  if (IsPrefix(code) ||
-      (code >= 0 && code <= 0xFF && IsSjisLead(static_cast<unsigned char>(code)))) {
+  if (IsPrefix(code) || (r->lead_bytes && code >= 0 && code <= 0xFF &&
+                         IsSjisLead(static_cast<unsigned char>(code)))) {
     r->first = code;
     return 0;
   }

@@ -10,7 +10,9 @@
 //   POSIX back end gives an arrow key;
 // - after a prefix, any other code: nothing, so that no key without a
 //   character moves the hero or quits;
-// - a lead byte and its trail byte: nothing;
+// - a lead byte and its trail byte: nothing, when the console's input code
+//   page is 932 (on any other, such as 437, 850 or 1252, a byte from 0x81
+//   up is a letter of its own, é say, and is given as itself);
 // - every other code: itself (so H, K, M and P typed as letters still move
 //   the hero, as the game was made to).
 // 224 is a lead byte of the code page too; as the first code of a pair it
@@ -20,9 +22,14 @@
 constexpr int kKeyReaderOutMax = 2;  // codes one fed code can give
 
 struct KeyReader {
-  int first;  // the first code of a pair whose second has not come yet, or -1
+  int first;       // the first code of a pair whose second has not come yet, or -1
+  int lead_bytes;  // 1: the input code page is 932, and a lead byte waits for its trail
 };
 
+// Prepares the reader for a console whose input code page is the one given
+// (GetConsoleCP).
+void KeyReaderInit(KeyReader* r, unsigned input_code_page);
+// Forgets a pair begun; the code page stays.
 void KeyReaderReset(KeyReader* r);
 // Takes one code from the console's key reader; puts what the game reads of
 // it in out, oldest first, and returns how many codes that is (0 to 2).
