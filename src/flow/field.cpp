@@ -42,6 +42,10 @@ int RepaintField() {
 // The field comes in: the wipes over a clear screen, then the whole picture;
 // what was typed until it stands is dropped. 0 when q ended the size request.
 int ShowField() {
+  field_hint.items = adventure.items;
+  field_hint.skills = 0;
+  for (int k = 0; k < kSkillKinds; ++k)
+    if (SkillLearned(k, hero.level)) field_hint.skills |= 1u << k;
   if (WaitForScreenSize(kFieldNeedColumns, kFieldNeedRows) == kScreenSizeQuit) return 0;
   ConsoleBeginScreen();
   WipeIn(kFieldRows, kFieldColumns);
