@@ -25,7 +25,7 @@ bool PathIn(const char* folder, const char* name, char* path, int capacity) {
     return snprintf(path, static_cast<size_t>(capacity), "%s", name) < capacity;
   }
   const size_t length = strlen(folder);
-  const bool ends = length > 0 && (folder[length - 1] == '/' || folder[length - 1] == '\\');
+  const bool ends = length > 0 && LastPathSeparator(folder) == folder + length - 1;
   const char separator[2] = {ends ? '\0' : kPathSeparator, '\0'};
   return snprintf(path, static_cast<size_t>(capacity), "%s%s%s", folder, separator, name) <
          capacity;
@@ -33,11 +33,7 @@ bool PathIn(const char* folder, const char* name, char* path, int capacity) {
 
 // The folder part of a path, into out ("." for a bare name).
 void FolderOf(const char* path, char* out, int capacity) {
-  const char* slash = strrchr(path, '/');
-#ifdef _WIN32
-  const char* back = strrchr(path, '\\');
-  if (back != nullptr && (slash == nullptr || back > slash)) slash = back;
-#endif
+  const char* slash = LastPathSeparator(path);
   if (slash == nullptr) {
     Copy(out, capacity, ".");
   } else {

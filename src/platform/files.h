@@ -11,6 +11,11 @@ constexpr char kPathSeparator = '\\';
 constexpr char kPathSeparator = '/';
 #endif
 
+// The last separator between a folder and a name in path, or nullptr: on
+// Windows \\ or /, never the second byte of a double-byte character of the
+// system's code page (a Shift_JIS 表 ends in the byte of \\).
+const char* LastPathSeparator(const char* path);
+
 // Opens a file for reading in binary (the readers take CR LF themselves),
 // without waiting, and only when it is a regular file. nullptr when it
 // cannot be opened, with *error the errno, or 0 for a file that is not a

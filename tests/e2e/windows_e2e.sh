@@ -84,6 +84,10 @@ field.exe --version 0 field (チェス駒バトル)
 battle.exe --bogus 2 battle: unknown argument '--bogus'
 CASES
 rm args_out.txt args_err.txt
+# The prefix's services are up already, started by a process outside the
+# fixed clock (those started under a frozen calendar clock would keep the
+# next wine process waiting).
+wine cmd /c exit >/dev/null 2>&1
 at_fixed_clock wine "$exe" </dev/null >windows.txt
 LANG=C.UTF-8 LC_ALL=C.UTF-8 at_fixed_clock "$posix" </dev/null >posix.txt
 perl -0777 -pe 's/\e\[[0-9;?]*[A-Za-z]//g; s/\r\n//g' posix.txt | iconv -f UTF-8 -t CP932 >posix_plain.txt

@@ -48,6 +48,8 @@ int ProgramFolder(char* out, int capacity) {
   return 1;
 }
 
+const char* LastPathSeparator(const char* path) { return strrchr(path, '/'); }
+
 int PathIsThere(const char* path) {
   struct stat info;
   return lstat(path, &info) == 0 ? 1 : 0;

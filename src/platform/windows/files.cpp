@@ -181,6 +181,18 @@ int ProgramFolder(char* out, int capacity) {
   return bytes > 0 && !lost ? 1 : 0;
 }
 
+const char* LastPathSeparator(const char* path) {
+  const char* last = nullptr;
+  for (const char* p = path; *p != 0; ++p) {
+    if (*p == '\\' || *p == '/') {
+      last = p;
+    } else if (IsDBCSLeadByte(static_cast<BYTE>(*p)) && p[1] != 0) {
+      ++p;  // its second byte is no separator, whatever it is
+    }
+  }
+  return last;
+}
+
 int PathIsThere(const char* path) {
   if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) return 1;
   const DWORD code = GetLastError();
