@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# PursuitWait with no keys: wall time against 130 ms and its CPU share.
+# PursuitWait with no keys: wall time against 130 ms, its CPU share, and its
+# CPU against a bare loop of as many 10 ms sleeps.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release >/dev/null

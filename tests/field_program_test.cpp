@@ -504,7 +504,7 @@ TEST_F(AdventureTest, ADefeatIsTriedAgainAtThePieceThatWonAndTheNextLaunchGoesOn
 TEST_F(AdventureTest, AFlightBringsTheSamePieceBackWholeAtItsPlaceForAnItem) {
   // Up and Enter at the Pawn's first choice: にげる. The Pawn strikes as the
   // hero goes (SwordCut's 1000 and more: the hero has 20000 hit points);
-  // then the field comes back with the Pawn at its own place, and Enter
+  // then the field comes back with the Pawn whole at its own place, and Enter
   // beats it; q once the Knight has stepped.
   const std::string hero_file = "勇者 20000 1 1 1 1 99 0 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 4 2";
   dir.Write(kHeroFile, hero_file);
@@ -517,7 +517,6 @@ TEST_F(AdventureTest, AFlightBringsTheSamePieceBackWholeAtItsPlaceForAnItem) {
   ASSERT_EQ(recording.battles.size(), 2u);
   const std::string& fled = recording.battles[0].transcript;
   EXPECT_NE(fled.find("主人公は逃げ出した。"), std::string::npos);
-  EXPECT_NE(fled.find("やくそうを一つ落としました。"), std::string::npos);
   EXPECT_EQ(fled.find("相手に"), std::string::npos);
   EXPECT_EQ(recording.battles[0].saved, hero_file);  // a flight saves no hero
   EXPECT_EQ(recording.fields[1].piece, kPawn);
@@ -529,7 +528,7 @@ TEST_F(AdventureTest, AFlightBringsTheSamePieceBackWholeAtItsPlaceForAnItem) {
   EXPECT_EQ(kept.next_piece, kKnight);
   EXPECT_EQ(kept.battles_fled, 1);
   EXPECT_EQ(kept.battles_won, 1);
-  EXPECT_EQ(kept.items, kItemsAtStart - 1 + 1);  // one dropped, one won
+  EXPECT_EQ(kept.items, kItemsAtStart + 1);  // one won
 }
 
 TEST_F(FieldProgramTest, AProgressFileLostTornOrOfAnotherHeroStartsANewAdventure) {

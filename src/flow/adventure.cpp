@@ -18,7 +18,7 @@ KeptFile progress_file;
 
 // SwordCut from the start; the others at the levels a hero reaches on the
 // way to the Rook, the Queen and the King (see the README's campaign).
-const int kSkillLevel[kSkillKinds] = {1, 3, 5, 8, 11};
+const int kSkillLevel[kSkillKinds] = {1, 2, 3, 4, 6};
 
 namespace {
 

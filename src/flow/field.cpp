@@ -3,7 +3,7 @@
 // Each stands at its own place and pursues the hero; when it reaches the
 // hero the battle with choices follows. A victory is saved and the field
 // comes back with the next piece, the hero where the fight took place; a
-// flight brings the field back with the same piece; after a defeat the
+// flight brings the field back with the same piece, whole again; after a defeat the
 // player may try again at once, at the piece that won or from the Pawn, or
 // stop. After the King, the adventure's figures.
 #include "flow/field.h"
@@ -162,21 +162,22 @@ int PlayTry(uint16_t start_x, uint16_t start_y) {
     WipeIn(kFieldRows, kFieldColumns, EraseFieldHint);
     WipeOut(kFieldRows, kFieldColumns);
     DrawBattleScreen();
+    const int items_before = adventure.items;
     const int fought = FightWithChoices();
     if (fought == kChoiceQuit) return kTryOver;
     if (fought == kChoiceLost) {
+      // A new try starts as the last victory left things: the hero as saved,
+      // the stock as it was when this battle began.
       ++adventure.battles_lost;
+      adventure.items = items_before;
       SaveProgressOrSay();
       return kTryLost;
     }
     if (fought == kChoiceFled) {
-      // The price: the piece whole again at its own place, one item dropped.
+      // The price: the piece's parting blow, the piece whole again at its
+      // own place, the items used on it gone; the hero gets its breath back.
       ++adventure.battles_fled;
       LoadEnemyStatus(enemies[piece], kEnemyFiles[piece]);
-      if (adventure.items > 0) {
-        --adventure.items;
-        SayInBattle("逃げる途中でやくそうを一つ落としました。\n");
-      }
       current_hp = hero.hp_max;
       SaveProgressOrSay();
       if (!ClosingPromptInLog()) return kTryOver;

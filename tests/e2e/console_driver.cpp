@@ -8,7 +8,10 @@
 //
 // The second form starts the program on the driver's own console, as the
 // command prompt does, waits for it and writes its exit code as Windows
-// gives it, in hex, to FILE (0x00000000; 0xC000013A after a Ctrl-C). The
+// gives it, in hex, to FILE (0x00000000; 0xC000013A after a Ctrl-C); before
+// that, the console as the program left it: to FILE.cursor its cursor (as
+// the cursor command gives it) and to FILE.screen its window's rows (as the
+// screen command), what the shell's next line would go on from. The
 // third waits until no program of that name runs (status 1 if one still
 // does in time).
 //
@@ -277,6 +280,27 @@ int Run(const char* file, const char* program) {
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD code = 0;
   GetExitCodeProcess(process.hProcess, &code);
+  console_out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  CONSOLE_CURSOR_INFO shape;
+  char name[MAX_PATH + 16];
+  snprintf(name, sizeof name, "%s.cursor", file);
+  FILE* cursor = fopen(name, "wb");
+  if (cursor != nullptr && Window(&info) && GetConsoleCursorInfo(console_out, &shape))
+    fprintf(cursor, "%d %d %s\n", info.dwCursorPosition.X, info.dwCursorPosition.Y,
+            shape.bVisible ? "shown" : "hidden");
+  if (cursor != nullptr) fclose(cursor);
+  snprintf(name, sizeof name, "%s.screen", file);
+  FILE* screen = fopen(name, "wb");
+  if (screen != nullptr && Window(&info)) {
+    for (int r = info.srWindow.Top; r <= info.srWindow.Bottom; ++r) {
+      char row[4096];
+      ReadRow(r, info.dwSize.X, row, sizeof row);
+      fprintf(screen, "%s\n", row);
+    }
+  }
+  if (screen != nullptr) fclose(screen);
   FILE* out = fopen(file, "w");
   if (out == nullptr) return Usage("cannot write the exit code");
   fprintf(out, "0x%08lX\n", static_cast<unsigned long>(code));

@@ -75,10 +75,12 @@ start() {
   for program in field.exe battle.exe cmd.exe; do
     wine "$driver" gone "$program" 60 || echo "$CASE: $program of the case before still runs"
   done
-  tmux -L "$socket" -f /dev/null new-session -d -x "$2" -y "$3" -c "$1" "$4; echo after; sleep 600"
+  tmux -L "$socket" -f /dev/null new-session -d -x "$2" -y "$3" -c "$1" "$4; sleep 600"
 }
 # run_in_tmux DIR COLUMNS ROWS PROGRAM: the program started from the driver,
-# which notes its exit code in DIR/code.
+# which notes its exit code in DIR/code, and the console as the program
+# left it in DIR/code.cursor and DIR/code.screen (read from the console
+# itself: what wine draws of it in the pane may come a moment later).
 run_in_tmux() { start "$1" "$2" "$3" "wine '$driver' run code 'Z:$4'"; }
 # exit_code DIR SECONDS: the exit code once the program has ended.
 exit_code() {
@@ -94,16 +96,6 @@ expect() {
   [[ "$2" == $3 ]] && return 0
   echo "$CASE: $1: '$2', expected '$3'"
   fail=1
-}
-pane() { tmux -L "$socket" capture-pane -p | sed 's/ *$//'; }
-# pane_line TEXT: the number of the first line of the pane that begins
-# with TEXT, once one does (within 60 s); 0 if none.
-pane_line() {
-  for _ in $(seq 1 600); do
-    pane | grep -q "^$1" && break
-    sleep 0.1 # a poll; the budget is 60 s
-  done
-  pane | grep -n "^$1" | head -n 1 | cut -d: -f1 | grep . || echo 0
 }
 wall=$(printf '%*s' 53 '' | tr ' ' '#')
 # pursuing PROGRAM ROW: the field stands and its pursuit has begun (its keys
@@ -182,11 +174,9 @@ case_lastrow() {
   pursuing field.exe 10
   drive field.exe key q
   expect "the field's exit code after q" "$(exit_code "$dir" 60)" 0x00000000
-  # The shell's line at the start of the last row, right below the map's
-  # last row (its own line break then scrolls the pane by one).
-  after=$(pane_line after)
-  expect "the row above the shell's line after q" "$(pane | sed -n "$((after - 1))p")" "$wall"
-  expect "the rows after the shell's line" "$(pane | sed -n "$((after + 1)),\$p" | tr -d '\n')" ""
+  # The shell goes on at the start of the last row, right below the map.
+  expect "the cursor after q" "$(cat "$dir/code.cursor")" "0 19 shown"
+  expect "the row above it" "$(sed -n 19p "$dir/code.screen")" "$wall"
 }
 
 case_flush() {
@@ -234,10 +224,9 @@ case_ctrlc() {
   map_row_11=$(drive field.exe row 11)
   drive field.exe key ctrl-c
   expect "exit code after Ctrl-C" "$(exit_code "$dir" 60)" 0xC000013A
-  after=$(pane_line after)
-  [ "$after" -gt 19 ] || expect "the row the shell wrote on after Ctrl-C" "$((after - 1))" "19 or below"
-  expect "the cursor after Ctrl-C" "$(tmux -L "$socket" display -p '#{cursor_flag}')" 1
-  expect "the map's row 11 after Ctrl-C" "$(pane | sed -n 12p)" "$map_row_11"
+  # Shown, at the start of the row below the map's last (row 18).
+  expect "the cursor after Ctrl-C" "$(cat "$dir/code.cursor")" "0 19 shown"
+  expect "the map's row 11 after Ctrl-C" "$(sed -n 12p "$dir/code.screen")" "$map_row_11"
 }
 
 case_typedctrlc() {
@@ -247,9 +236,10 @@ case_typedctrlc() {
   drive battle.exe wait "Enemy View" 60 waitcursor shown 30 key enter \
     wait "処理を続けるにはENTER" 30 type abc wait abc 30 key ctrl-c >/dev/null || fail=1
   expect "exit code after Ctrl-C" "$(exit_code "$dir" 60)" 0xC000013A
-  after=$(pane_line after)
-  typed=$(pane | grep -n "^abc" | head -n 1 | cut -d: -f1)
-  expect "the row the shell wrote on after Ctrl-C" "$after" "$((${typed:-0} + 1))"
+  # The row of "abc" is line N of the screen, row N - 1: the cursor at the
+  # start of row N, the one below it.
+  typed=$(grep -n "^abc" "$dir/code.screen" | head -n 1 | cut -d: -f1)
+  expect "the cursor after Ctrl-C" "$(cat "$dir/code.cursor")" "0 ${typed:-none} shown"
 }
 
 case_save() {
