@@ -147,6 +147,7 @@ struct Recording {
   std::vector<BattleSeen> battles;
   std::vector<FieldSeen> fields;
   std::vector<std::string> beside_before_battle;  // what stood right of the map then
+  std::vector<int64_t> battle_clock_ms;           // when the battle's screen began
   int quit_after_step_of = -1;                    // the piece whose first step brings q
   const ScratchDir* dir = nullptr;
   std::string transcript;       // the bytes written since the field last stood
@@ -220,6 +221,7 @@ void RecordingBeginScreen() {
     std::string beside;
     for (int r = 0; r < kFieldRows; ++r) beside += TextAt(kFieldColumns, r, 80 - kFieldColumns);
     recording.beside_before_battle.push_back(beside);
+    recording.battle_clock_ms.push_back(memory_console.clock_ms);
   }
   MemoryBackend().begin_screen();
 }
@@ -419,6 +421,26 @@ TEST_F(AdventureTest, KeysTypedBeforeTheClosingPromptDoNotAnswerIt) {
   // stands on a row of its own, below it.
   const std::string& shown = recording.battles[0].screen;
   EXPECT_NE(shown.find("\nレベル : 2\n"), std::string::npos) << shown;
+}
+
+TEST_F(AdventureTest, AKeyCutsShortAWipeAlreadySeenButNotTheFirst) {
+  // The field's first wipes end at 1 001 140 whatever is pressed; the Pawn
+  // meets the hero 130 ms later, and the wipes before its battle are the
+  // second showing: x during the first of them draws the rest of it at once
+  // (570 ms sooner); the second plays in full.
+  MemoryFeedKey('x', 1000100);
+  MemoryFeedKey('x', 1001350);
+  recording.quit_after_step_of = kKnight;
+  EXPECT_EQ(RunFieldProgram(), 0);
+  ASSERT_GE(recording.fields.size(), 1u);
+  ASSERT_GE(recording.battle_clock_ms.size(), 1u);
+  EXPECT_GE(recording.fields[0].clock_ms, 1001140);
+  const int64_t met = 1001140 + 130;
+  // Cut at the first pause after the key (they are 30 ms apart), then the
+  // wipe-out's 19 pauses in full.
+  EXPECT_GE(recording.battle_clock_ms[0], 1001350 + 19 * 30);
+  EXPECT_LE(recording.battle_clock_ms[0], 1001350 + 30 + 19 * 30);
+  EXPECT_LT(recording.battle_clock_ms[0], met + 2 * 19 * 30);
 }
 
 TEST_F(AdventureTest, TheEndOfTheInputEndsTheFieldAtTheNextClosingPrompt) {
