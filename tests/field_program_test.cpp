@@ -620,6 +620,24 @@ TEST_F(FieldProgramTest, AProgressFileLostTornOrOfAnotherHeroStartsANewAdventure
   EXPECT_EQ(kept.launches, 1);
 }
 
+TEST_F(FieldProgramTest, CountsAtTheLargestTheFileHoldsStayThereAndAreReadBack) {
+  ASSERT_EQ(LoadHeroStatus(), 1);  // the shipped hero: level 1, exp 0
+  dir.Write(kProgressFile,
+            "chess-battle progress 1\n3\n3\n1000000000\n0\n3\n0\n0\n"
+            "1099511627776\n1\n0\n");
+  MemoryFeedKey('q', 1002000);  // a launch more, then q on the map
+  EXPECT_EQ(RunFieldProgram(), 0);
+  const std::string progress = dir.Read(kProgressFile);
+  AdventureRecord kept{};
+  ASSERT_EQ(ParseProgress(progress.data(), static_cast<int>(progress.size()), &kept), 1)
+      << progress;
+  EXPECT_EQ(kept.next_piece, 3);
+  EXPECT_EQ(kept.launches, 1000000000);
+  EXPECT_EQ(kept.seconds_played, int64_t{1} << 40);
+  ASSERT_EQ(LoadProgress(), 1);  // and the next launch goes on at the Rook
+  EXPECT_EQ(adventure.next_piece, 3);
+}
+
 // The key hint's rows as they stand at each pause.
 std::vector<std::string> hint_at_pause;
 void SnapshotHint(int ms) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "data/data_file.h"
 #include "platform/console.h"
@@ -25,6 +26,12 @@ namespace {
 // The first line of the file: the form of what follows.
 const char kProgressHeader[] = "chess-battle progress 1\n";
 constexpr int kProgressNumbers = 10;
+// The largest count of launches, tries and battles the file holds; a count
+// stops there, so that what is saved is always read back.
+constexpr int kCountAtMost = 1000000000;
+constexpr int64_t kSecondsAtMost = int64_t{1} << 40;
+
+int CappedCount(int count) { return count > kCountAtMost ? kCountAtMost : count; }
 
 }  // namespace
 
@@ -55,8 +62,8 @@ int ParseProgress(const char* bytes, int count, AdventureRecord* out) {
   // Each number on a line of its own, in its range; nothing after the last.
   static const long long kLow[kProgressNumbers] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   static const long long kHigh[kProgressNumbers] = {
-      kEnemyKinds, kItemsAtMost, 1000000000, 1000000000, 1000000000,
-      1000000000,  1000000000,   1LL << 40,  65535,      4294967295LL};
+      kEnemyKinds,  kItemsAtMost, kCountAtMost,   kCountAtMost, kCountAtMost,
+      kCountAtMost, kCountAtMost, kSecondsAtMost, 65535,        4294967295LL};
   long long value[kProgressNumbers];
   const char* p = text;
   for (int k = 0; k < kProgressNumbers; ++k) {
@@ -101,10 +108,18 @@ int LoadProgress() {
 
 int SaveProgress(SaveResult* result) {
   const int64_t now = ConsoleNowSeconds();
-  if (now > adventure_clock_start) adventure.seconds_played += now - adventure_clock_start;
+  if (now > adventure_clock_start) {
+    const int64_t more = now - adventure_clock_start;
+    adventure.seconds_played = more > kSecondsAtMost - adventure.seconds_played
+                                   ? kSecondsAtMost
+                                   : adventure.seconds_played + more;
+  }
   adventure_clock_start = now;
   adventure.hero_level = hero.level;
   adventure.hero_exp = hero.exp;
+  for (int* count : {&adventure.launches, &adventure.retries, &adventure.battles_won,
+                     &adventure.battles_lost, &adventure.battles_fled})
+    *count = CappedCount(*count);
   const AdventureRecord& a = adventure;
   char text[512];
   int n =
