@@ -125,5 +125,11 @@ int ReadKey();
 // Waits for the next code or key that pop gives; 0 when the input has
 // ended. A wait on the player starts the pauses' deadline anew.
 int WaitKey(int (*pop)(KeyDecoder*, int*), int* out);
+// A pause's sleep of ns real time (a signal's handler does not cut it
+// short); while the keys are polled it watches standard input, reading what
+// comes, and sleeps on. Gives ns.
+int64_t SleepWatchingKeys(int64_t ns);
+// A pause begins: what its sleep will say of the keys is yet to come.
+void ForgetKeysChecked();
 
 }  // namespace terminal
