@@ -32,6 +32,7 @@ set(GAME_READER_SOURCES
 set(GAME_CORE_SOURCES
   ${GAME_PLATFORM_SOURCES}
   ${GAME_READER_SOURCES}
+  ${GAME_TOP}/src/screen/animation.cpp
   ${GAME_TOP}/src/screen/command_menu.cpp
   ${GAME_TOP}/src/screen/enemy_view.cpp
   ${GAME_TOP}/src/screen/message_log.cpp

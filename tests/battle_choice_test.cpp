@@ -297,6 +297,45 @@ TEST_F(CommandTest, ADefenseThatStandsEndsWithTheBattleAndKeepsALevelUpsGrowth) 
   EXPECT_LE(hero.defense, 10 + 10 + 2);
 }
 
+// The screen as it stood at the first key read.
+std::string screen_at_first_key;
+int NoteScreenAtFirstKey() {
+  if (screen_at_first_key.empty()) screen_at_first_key = ScreenText();
+  return MemoryBackend().read_key();
+}
+
+TEST_F(CommandTest, ASpoiledPictureIsDrawnAgainWholeBeforeTheNextKey) {
+  // Nothing drawn yet but what the battle draws itself; a stop or a resize
+  // is noted: the whole battle stands before the key is read.
+  static ConsoleBackend noting;
+  noting = MemoryBackend();
+  noting.read_key = NoteScreenAtFirstKey;
+  UseConsoleBackend(&noting);
+  screen_at_first_key.clear();
+  enemies[kPawn].name_layout = 1;  // the banner shows the name
+  memory_console.repaint_pending = 1;
+  Keys({kKeyDown, '\n'});
+  FightWithChoices();
+  EXPECT_EQ(memory_console.screens_begun, 1);
+  const std::vector<std::string> rows = [] {
+    std::vector<std::string> r;
+    size_t at = 0;
+    while (at < screen_at_first_key.size()) {
+      size_t end = screen_at_first_key.find('\n', at);
+      r.push_back(screen_at_first_key.substr(at, end - at));
+      at = end + 1;
+    }
+    return r;
+  }();
+  ASSERT_GE(rows.size(), 20u);
+  EXPECT_NE(rows[0].find("___Enemy View_________"), std::string::npos);
+  EXPECT_NE(rows[1].find("／>たたかう<／"), std::string::npos);
+  EXPECT_NE(rows[7].find("＜　対　象　の　選　択　＞"), std::string::npos);
+  EXPECT_NE(rows[9].find("ポーン"), std::string::npos);
+  EXPECT_EQ(rows[12].rfind("主人公 HP 20/40  やくそう 3", 0), 0u) << rows[12];
+  EXPECT_EQ(rows[19].rfind("上下キー : えらぶ", 0), 0u) << rows[19];
+}
+
 TEST_F(CommandTest, FleeingGetsAwayWithThePiecesPartingBlow) {
   Keys({kKeyUp, '\n'});  // up from たたかう comes round to にげる
   SeedRandom(5);

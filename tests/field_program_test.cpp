@@ -147,6 +147,7 @@ struct Recording {
   std::vector<BattleSeen> battles;
   std::vector<FieldSeen> fields;
   std::vector<std::string> beside_before_battle;  // what stood right of the map then
+  std::vector<int64_t> battle_clock_ms;           // when the battle's screen began
   int quit_after_step_of = -1;                    // the piece whose first step brings q
   const ScratchDir* dir = nullptr;
   std::string transcript;       // the bytes written since the field last stood
@@ -201,7 +202,7 @@ int RecordingKeyWaiting() {
     seen.hero_y = hero.map_y;
     seen.hero = TextAt(hero.map_x, hero.map_y, 2);
     seen.clock_ms = memory_console.clock_ms;
-    for (int r = 1; r <= 6; ++r) {
+    for (int r = 1; r <= kHintLastRow; ++r) {
       std::string line = TextAt(kHintColumn, r, kHintWidth);
       while (!line.empty() && line.back() == ' ') line.pop_back();
       seen.hint += line + "|";
@@ -220,6 +221,7 @@ void RecordingBeginScreen() {
     std::string beside;
     for (int r = 0; r < kFieldRows; ++r) beside += TextAt(kFieldColumns, r, 80 - kFieldColumns);
     recording.beside_before_battle.push_back(beside);
+    recording.battle_clock_ms.push_back(memory_console.clock_ms);
   }
   MemoryBackend().begin_screen();
 }
@@ -354,11 +356,21 @@ TEST_F(AdventureTest, TheSixPiecesComeInOrderAndEachVictoryIsSaved) {
     EXPECT_EQ(field.hero_x, 4);
     EXPECT_EQ(field.hero_y, k == 0 ? 2 : 3);
     EXPECT_EQ(field.hero, "●");
-    const std::string hp =
-        std::to_string(k == 0 ? 10 : SavedLine(recording.battles[k - 1].saved, 3));
+    // What changes: the piece, the level, the experience (0 after each
+    // level-up) and the next threshold, the items (one more a victory), the
+    // skills learned so far, one a row.
+    const std::string next =
+        std::to_string(k == 0 ? 0 : SavedLine(recording.battles[k - 1].saved, 10));
+    std::string learned;
+    for (int s = 0; s < kSkillKinds; ++s)
+      if (SkillLearned(s, k + 1))
+        learned += (learned.empty() ? "わざ : " : "       ") + std::string(skills[s].name) + "|";
+    for (int s = 0; s < kSkillKinds; ++s)
+      if (!SkillLearned(s, k + 1)) learned += "|";
     EXPECT_EQ(field.hint, std::string("矢印キー : 移動|q / Esc  : 終了||相手 : ") + p.name + " (" +
                               std::to_string(k + 1) + "/6)|レベル : " + std::to_string(k + 1) +
-                              "|HP : " + hp + "/" + hp + "|");
+                              "|経験値 : 0/" + next +
+                              "|やくそう : " + std::to_string(kItemsAtStart + k) + "|" + learned);
     // The battle: the piece's group and banner, then the victory.
     const BattleSeen& battle = recording.battles[k];
     std::string group;
@@ -409,6 +421,26 @@ TEST_F(AdventureTest, KeysTypedBeforeTheClosingPromptDoNotAnswerIt) {
   // stands on a row of its own, below it.
   const std::string& shown = recording.battles[0].screen;
   EXPECT_NE(shown.find("\nレベル : 2\n"), std::string::npos) << shown;
+}
+
+TEST_F(AdventureTest, AKeyCutsShortAWipeAlreadySeenButNotTheFirst) {
+  // The field's first wipes end at 1 001 140 whatever is pressed; the Pawn
+  // meets the hero 130 ms later, and the wipes before its battle are the
+  // second showing: x during the first of them draws the rest of it at once
+  // (570 ms sooner); the second plays in full.
+  MemoryFeedKey('x', 1000100);
+  MemoryFeedKey('x', 1001350);
+  recording.quit_after_step_of = kKnight;
+  EXPECT_EQ(RunFieldProgram(), 0);
+  ASSERT_GE(recording.fields.size(), 1u);
+  ASSERT_GE(recording.battle_clock_ms.size(), 1u);
+  EXPECT_GE(recording.fields[0].clock_ms, 1001140);
+  const int64_t met = 1001140 + 130;
+  // Cut at the first pause after the key (they are 30 ms apart), then the
+  // wipe-out's 19 pauses in full.
+  EXPECT_GE(recording.battle_clock_ms[0], 1001350 + 19 * 30);
+  EXPECT_LE(recording.battle_clock_ms[0], 1001350 + 30 + 19 * 30);
+  EXPECT_LT(recording.battle_clock_ms[0], met + 2 * 19 * 30);
 }
 
 TEST_F(AdventureTest, TheEndOfTheInputEndsTheFieldAtTheNextClosingPrompt) {
@@ -623,41 +655,54 @@ TEST_F(FieldProgramTest, TheKeyHintGoesWithTheMapRowByRowAsTheWipeCoversIt) {
   }
   int shown = 0;
   for (const std::string& row : hint) shown += row != blank;
-  EXPECT_EQ(shown, 5);  // the keys, the pursuer, the level, the hit points
+  EXPECT_EQ(shown, 7);  // the keys, the pursuer, the level, the experience, the items, SwordCut
 }
 
 TEST(KeyHint, StaysInsideEightyColumnsWhateverTheNameAndTheNumbers) {
   struct Case {
     const char* name;
     const char* shown;  // the name as the hint shows it: at most 10 columns
-    int level, hp, hp_max;
+    int level;
+    uint32_t exp, next_exp;
+    int items;
     const char* level_line;
-    const char* hp_line;
+    const char* exp_line;  // cut at the hint's 23 columns
   } cases[] = {
-      {"ポーン", "ポーン", 1, 40, 40, "レベル : 1", "HP : 40/40"},
-      {"ビショップ", "ビショップ", 12, 0, 310, "レベル : 12", "HP : 0/310"},
-      {"ビショップ大将", "ビショップ", 65535, -2147483647 - 1, -32768, "レベル : 65535",
-       "HP : -2147483648/-32768"},
-      {"Aビショップ", "Aビショッ", 2, 7, 9, "レベル : 2", "HP : 7/9"},
-      {"ABCDEFGHIJKLMNOPQRS", "ABCDEFGHIJ", 3, 1, 1, "レベル : 3", "HP : 1/1"},
+      {"ポーン", "ポーン", 1, 0, 66, 3, "レベル : 1", "経験値 : 0/66"},
+      {"ビショップ", "ビショップ", 12, 310, 900, 9, "レベル : 12", "経験値 : 310/900"},
+      {"ビショップ大将", "ビショップ", 65535, 4294967295u, 65500, 0, "レベル : 65535",
+       "経験値 : 4294967295/655"},
+      {"Aビショップ", "Aビショッ", 2, 7, 9, 1, "レベル : 2", "経験値 : 7/9"},
+      {"ABCDEFGHIJKLMNOPQRS", "ABCDEFGHIJ", 3, 1, 1, 2, "レベル : 3", "経験値 : 1/1"},
   };
+  const char* const names[kSkillKinds] = {"ソードカット", "フレイム", "大回転斬り", "ヘルフレイム",
+                                          "絶対服従"};
+  for (int k = 0; k < kSkillKinds; ++k)
+    snprintf(skills[k].name, sizeof skills[k].name, "%s", names[k]);
   for (const Case& c : cases) {
     UseMemoryConsole(25);
     hero = HeroStatus{};
     hero.level = static_cast<uint16_t>(c.level);
-    hero.hp_max = static_cast<int16_t>(c.hp_max);
-    current_hp = c.hp;
+    hero.exp = c.exp;
+    hero.next_exp = c.next_exp;
     current_piece = kQueen;
     enemies[kQueen] = EnemyStatus{};
     snprintf(enemies[kQueen].name, sizeof enemies[kQueen].name, "%s", c.name);
+    field_hint.items = c.items;
+    field_hint.skills = (1u << kSkillKinds) - 1;  // all five, the longest names among them
     DrawFieldPicture();
     current_piece = kPawn;
     EXPECT_EQ(RowText(4).substr(kHintColumn), std::string("相手 : ") + c.shown + " (5/6)");
     EXPECT_EQ(RowText(5).substr(kHintColumn), c.level_line);
-    EXPECT_EQ(RowText(6).substr(kHintColumn), c.hp_line);
+    EXPECT_EQ(RowText(6).substr(kHintColumn), c.exp_line);
+    EXPECT_EQ(RowText(7).substr(kHintColumn), "やくそう : " + std::to_string(c.items));
+    EXPECT_EQ(RowText(8).substr(kHintColumn), "わざ : ソードカット");
+    EXPECT_EQ(RowText(10).substr(kHintColumn), "       大回転斬り");
+    EXPECT_EQ(RowText(kHintLastRow).substr(kHintColumn), "       絶対服従");
     for (int row = 0; row < 25; ++row)
       EXPECT_EQ(memory_console.cells[row][79].writes, 0) << c.name << ", row " << row;
   }
+  field_hint = FieldHint{0, 1};
 }
 
 #ifndef _WIN32  // a file size limit, in a child process

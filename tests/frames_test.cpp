@@ -192,7 +192,7 @@ TEST_P(WireBytesTest, TheWireBenchsScenesSendTheirKnownBytes) {
          DrawFieldPicture();
          Pause(0);
        },
-       471},
+       526},  // the hint with the experience, the items and the skills
   };
   // The game's state as the bench draws it, whatever other checks left.
   current_hp = hero.hp_max;

@@ -9,6 +9,7 @@
 #include "screen/writer.h"
 
 StartNote start_note;
+FieldHint field_hint = {0, 1};
 
 namespace {
 
@@ -32,9 +33,12 @@ void CutToWidth(const char* text, int width, char* out, int capacity) {
   snprintf(out, static_cast<size_t>(capacity), "%.*s", n, text);
 }
 
+// A line of the hint, cut to its width (a number from a file may be long).
 void HintLine(int row, const char* text) {
+  char shown[64];
+  CutToWidth(text, kHintWidth, shown, sizeof shown);
   PlaceCursor(kHintColumn, row);
-  WriteFormatted("%s", text);
+  WriteFormatted("%s", shown);
 }
 
 // The note's text; its bytes are its columns (a double-byte character takes two).
@@ -75,9 +79,19 @@ void DrawFieldPicture() {
   HintLine(4, line);
   snprintf(line, sizeof line, "レベル : %u", static_cast<unsigned>(hero.level));
   HintLine(5, line);
-  snprintf(line, sizeof line, "HP : %d/%d", static_cast<int>(current_hp),
-           static_cast<int>(hero.hp_max));
+  snprintf(line, sizeof line, "経験値 : %u/%u", static_cast<unsigned>(hero.exp),
+           static_cast<unsigned>(hero.next_exp));
   HintLine(6, line);
+  snprintf(line, sizeof line, "やくそう : %d", field_hint.items);
+  HintLine(7, line);
+  int row = 8;
+  for (int k = 0; k < kSkillKinds; ++k) {
+    if (!(field_hint.skills & (1u << k))) continue;
+    char skill[sizeof skills[k].name];
+    CutToWidth(skills[k].name, kHintWidth - 7, skill, sizeof skill);
+    snprintf(line, sizeof line, "%s%s", row == 8 ? "わざ : " : "       ", skill);
+    HintLine(row++, line);
+  }
   if (start_note.shown) {
     char note[96];
     StartNoteText(note, sizeof note);
@@ -104,7 +118,7 @@ void EraseFieldHint(int row) {
     WriteFormatted("%*s", StartNoteText(note, sizeof note), "");
     start_note.shown = 0;
   }
-  if (row < 1 || row > 6 || row == 3) return;  // rows the hint leaves empty
+  if (row < 1 || row > kHintLastRow || row == 3) return;  // rows the hint leaves empty
   PlaceCursor(kHintColumn, row);
   WriteFormatted("%*s", kHintWidth, "");
 }

@@ -18,7 +18,20 @@ constexpr int kRoundMet = 4;  // the pursuer stands on the hero
 // One round: the piece whose turn it is takes its pursuit move.
 int FieldRound(RepaintFn repaint = nullptr);
 
-// The key hint stands beside the map, from this column, on rows 1 to 6; no
+// What the hint shows of the adventure, set by the field program before it
+// draws the field: the things that change from piece to piece.
+struct FieldHint {
+  int items;        // やくそう in stock
+  unsigned skills;  // the skills learned, bit k for skill k
+};
+extern FieldHint field_hint;
+
+// The hint's last row: the keys on rows 1 and 2, then from row 4 the piece,
+// the level, the experience and the next threshold, the items, and the
+// skills learned, one a row.
+constexpr int kHintLastRow = 8 + kSkillKinds - 1;
+
+// The key hint stands beside the map, from this column, on rows 1 to 12; no
 // line of it reaches past column 78, so it never wraps on 80 columns.
 constexpr int kHintColumn = 56;
 constexpr int kHintWidth = 23;

@@ -22,6 +22,7 @@
 #include "flow/startup.h"
 #include "platform/console.h"
 #include "platform/keys.h"
+#include "screen/animation.h"
 #include "screen/message_log.h"
 #include "screen/wipes.h"
 #include "screen/writer.h"
@@ -29,6 +30,17 @@
 const char* const kFieldMapFile = "field_map.txt";
 
 namespace {
+
+// The two wipes over the field's area; each can be cut short by a key once
+// it has played in full in this run.
+void PlayWipes(WipeRowFn covered) {
+  BeginAnimation(kAnimationWipeIn);
+  WipeIn(kFieldRows, kFieldColumns, covered);
+  EndAnimation();
+  BeginAnimation(kAnimationWipeOut);
+  WipeOut(kFieldRows, kFieldColumns);
+  EndAnimation();
+}
 
 // After a stop or a resize: the whole picture again, once the screen is
 // large enough for it.
@@ -42,10 +54,13 @@ int RepaintField() {
 // The field comes in: the wipes over a clear screen, then the whole picture;
 // what was typed until it stands is dropped. 0 when q ended the size request.
 int ShowField() {
+  field_hint.items = adventure.items;
+  field_hint.skills = 0;
+  for (int k = 0; k < kSkillKinds; ++k)
+    if (SkillLearned(k, hero.level)) field_hint.skills |= 1u << k;
   if (WaitForScreenSize(kFieldNeedColumns, kFieldNeedRows) == kScreenSizeQuit) return 0;
   ConsoleBeginScreen();
-  WipeIn(kFieldRows, kFieldColumns);
-  WipeOut(kFieldRows, kFieldColumns);
+  PlayWipes(nullptr);
   DrawFieldPicture();
   while (ConsoleKeyWaiting()) ConsoleReadKey();
   return 1;
@@ -159,9 +174,10 @@ int PlayTry(uint16_t start_x, uint16_t start_y) {
       return kTryOver;  // q or Escape: the victories before are kept
     }
 
-    WipeIn(kFieldRows, kFieldColumns, EraseFieldHint);
-    WipeOut(kFieldRows, kFieldColumns);
+    PlayWipes(EraseFieldHint);
+    BeginAnimation(kAnimationBattleScreen);
     DrawBattleScreen();
+    EndAnimation();
     const int items_before = adventure.items;
     const int fought = FightWithChoices();
     if (fought == kChoiceQuit) return kTryOver;
@@ -229,6 +245,7 @@ int AskRetry() {
 }
 
 int PlayAdventure() {
+  animation_state = AnimationState{{0, 0, 0}, -1, 0};  // nothing seen yet in this launch
   LoadGameData();
   LoadFieldMap(kFieldMapFile);
   StartHeroOnField();  // where the file's place will not do, the map's start cell

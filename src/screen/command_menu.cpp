@@ -1,6 +1,7 @@
 #include "screen/command_menu.h"
 
 #include "platform/console.h"
+#include "screen/animation.h"
 #include "screen/writer.h"
 
 int16_t menu_x = 1;
@@ -37,7 +38,7 @@ void SlideInCommandBoxes() {
   for (int16_t box = 1; box <= 4; ++box) {
     for (int frame = 0; frame < 25; ++frame) {
       DrawCommandBox(box);
-      ConsoleSleep(1);
+      AnimationPause(1);
       if (menu_x != 1) EraseCommandBox(box);  // the frame drawn at rest stays
       menu_x = static_cast<int16_t>(menu_x - 2);
     }
@@ -54,7 +55,7 @@ void DrawCommandLabels() {
     column -= 2;
     row += 3;
     PlaceCursor(column, row);
-    ConsoleSleep(100);
+    AnimationPause(100);
   }
 }
 

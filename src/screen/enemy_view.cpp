@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/console.h"
+#include "screen/animation.h"
 #include "screen/writer.h"
 
 int16_t view_x = 23;
@@ -100,7 +101,7 @@ void SlideInBanner(const EnemyStatus& enemy) {
   view_x = static_cast<int16_t>(view_x + 9);
   for (int frame = 0; frame < 10; ++frame) {
     DrawNameBanner(enemy);
-    ConsoleSleep(1);
+    AnimationPause(1);
     if (frame != 9) EraseNameBanner();
     view_x = static_cast<int16_t>(view_x - 1);
   }
@@ -114,7 +115,7 @@ void ShowTargetSelection() {
   PlaceCursor(column, view_y + 7);
   for (int frame = 0; frame < 10; ++frame) {
     WriteFormatted("%s", kTargetLabel);
-    ConsoleSleep(1);
+    AnimationPause(1);
     WriteFormatted("%s", kTargetBlank);  // runs on right after the label
     --column;
     PlaceCursor(column, view_y + 7);

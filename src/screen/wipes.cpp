@@ -1,6 +1,7 @@
 #include "screen/wipes.h"
 
 #include "platform/console.h"
+#include "screen/animation.h"
 #include "screen/writer.h"
 
 namespace {
@@ -25,7 +26,7 @@ void Wipe(int rows, int columns, const char* square, bool filling, WipeRowFn cov
       PlaceCursor(column, last_row - i);
     }
     if (covered != nullptr) covered(last_row - i);
-    ConsoleSleep(kPauseMs);
+    AnimationPause(kPauseMs);
   }
 }
 

@@ -103,7 +103,7 @@ enter_until_end() {
 map_stands() {
   local expected seen
   expected=$(iconv -f CP932 -t UTF-8 "$work/field_map.txt" | sed 's/ *$//')
-  seen=$(capture | head -n 19 | sed -E 's/ +(矢印キー : 移動|q \/ Esc  : 終了|相手 : .*|レベル : .*|HP : .*)$//; s/●/ /; s/兵/  /' | sed 's/ *$//')
+  seen=$(capture | head -n 19 | sed -E 's/ +(矢印キー : 移動|q \/ Esc  : 終了|相手 : .*|レベル : .*|HP : .*|経験値 : .*|やくそう : .*|わざ : .*|フレイム|大回転斬り|ヘルフレイム|絶対服従)$//; s/●/ /; s/兵/  /' | sed 's/ *$//')
   if [ "$(printf '%s\n' "$seen" | sed 's/ *$//')" != "$expected" ]; then
     echo "the map differs:"
     diff <(printf '%s\n' "$seen") <(printf '%s\n' "$expected")

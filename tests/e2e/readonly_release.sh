@@ -34,6 +34,7 @@ fail=0
 # field shows, with "q" as the second argument, noting the level it shows).
 play() {
   rm -f "$work/status"
+  harness_failed=0
   # A server of its own, a new name for each run: a server that is still
   # going away never takes the new session's place.
   socket="readonly_release_$$_${1%.log}"
@@ -53,7 +54,7 @@ play() {
   for _ in $(seq 1 1500); do
     [ -s "$work/status" ] && return 0
     local screen
-    screen=$(tmux -L "$socket" capture-pane -p) || { echo "tmux went away"; return 1; }
+    screen=$(tmux -L "$socket" capture-pane -p) || { harness_failed=1; return 1; }
     if [[ "$screen" == *"Enemy View"* || "$screen" == *"処理を続けるにはENTER"* ]]; then
       tmux -L "$socket" send-keys Enter  # the battle's turns, the closing prompt
     elif [ "${2:-}" = q ] && [[ "$screen" == *"q / Esc"* ]]; then
@@ -67,7 +68,20 @@ play() {
   return 1
 }
 
-play first.log || exit 1
+# A tmux server that goes away under the run (it happens on a busy machine,
+# with nothing of the game's doing) is the harness failing, not the game:
+# the run is made again from the start, the player's folder as it was.
+attempt() {  # LOG [q]
+  local tries
+  for tries in 1 2 3; do
+    play "$@" && return 0
+    [ "$harness_failed" = 1 ] || return 1
+    echo "tmux went away under the run; again"
+    rm -rf "$work/home/data" "$work/$1"
+  done
+  return 1
+}
+attempt first.log || exit 1
 [ "$(cat "$work/status")" = 0 ] || { echo "status $(cat "$work/status") after the adventure"; fail=1; }
 grep -qF "六つの駒をすべて倒しました。" "$work/first.log" || { echo "the adventure did not end with the King"; fail=1; }
 # The line as the terminal got it, the rows it ran over joined.
@@ -85,7 +99,7 @@ saved=$(iconv -f CP932 -t UTF-8 "$player/Hero_Status_Info.txt" 2>/dev/null | sed
 # line again.
 capture_level=""
 tmux -L "$socket" kill-server 2>/dev/null  # the first run's, done
-play second.log q || exit 1
+attempt second.log q || exit 1
 [ "$capture_level" = "レベル : $saved" ] || { echo "the next start shows '$capture_level', saved $saved"; fail=1; }
 tr -d '\r\n' <"$work/second.log" | grep -qF "冒険の記録の保存先" && { echo "the line came again"; fail=1; }
 exit $fail

@@ -17,7 +17,7 @@ for change in edited deleted staged; do
     deleted) rm "$clone/README.md" ;;
     staged) echo "a staged line" >>"$clone/README.md" && git -C "$clone" add README.md ;;
   esac
-  (cd "$clone" && timeout 60 bash scripts/release >"$work/out.txt" 2>"$work/err.txt")
+  (cd "$clone" && unset RELEASE_FOR_CHECK && timeout 60 bash scripts/release >"$work/out.txt" 2>"$work/err.txt")
   status=$?
   [ "$status" = 1 ] || { echo "$change: status $status, expected 1"; fail=1; }
   grep -q '^release: the work tree has uncommitted changes; commit first:$' "$work/err.txt" &&
