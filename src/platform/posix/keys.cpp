@@ -8,10 +8,8 @@
 // that waits on keys ends as with q, and nothing more comes.
 //
 // No wait here trusts the clock to move: each is bounded as well by the real
-// time it has slept, so that a clock a time faker holds still ends none.
-// While the keys are polled, a pause sleeps watching standard input, so that
-// a tick of the pursuit asks the system one thing: the pause's sleep is also
-// the question whether a key waits.
+// time it has slept (the pauses' sleeps too), so that a clock a time faker
+// holds still ends none.
 #include <errno.h>
 #include <poll.h>
 #include <termios.h>
@@ -34,9 +32,6 @@ int64_t escape_since_ms = -1;   // when an unfinished escape last grew, or -1
 int escape_bytes = 0;           // its bytes then
 int64_t escape_slept_from = 0;  // the real time slept by then (slept_ns)
 int64_t slept_ns = 0;           // the real time the waits and pauses have slept
-// The last pause slept to its end watching standard input and nothing came:
-// the next key poll need not ask again.
-bool keys_checked = false;
 // How long an Escape waits for the rest of its sequence: as long as a
 // widely used terminal multiplexer waits by default, so that an arrow whose
 // bytes come apart over a slow or busy link is still one key, while a lone
@@ -72,7 +67,6 @@ int64_t Nanoseconds(const struct timespec& t) {
 #if defined(__linux__)
 // The system's own call, which gives the time left back (the C library's
 // wrapper keeps it to itself).
-constexpr bool kWatchesWhileSleeping = true;
 int PollFor(struct pollfd* p, int n, struct timespec* left) {
   return static_cast<int>(syscall(SYS_ppoll, p, static_cast<unsigned long>(n), left, nullptr, 0UL));
 }
@@ -80,7 +74,6 @@ int PollFor(struct pollfd* p, int n, struct timespec* left) {
 // A plain poll, in milliseconds rounded up: a wait cut short by input or a
 // signal counts as none (so that no wait ends before its time), one that
 // runs out as whole.
-constexpr bool kWatchesWhileSleeping = false;
 int PollFor(struct pollfd* p, int n, struct timespec* left) {
   const int64_t ms = (Nanoseconds(*left) + 999999) / 1000000;
   const int ready =
@@ -254,47 +247,24 @@ void WaitOutTheQuestion() {
 int KeyWaiting() {
   if (!key_polling) KeyMode(1);
   Flush();
-  if (!keys_checked)
-    while (FillKeys(0)) {
-    }
-  keys_checked = false;
+  while (FillKeys(0)) {
+  }
   SettleEscape();
   return keys.count > 0 ? 1 : 0;
-}
-
-void ForgetKeysChecked() { keys_checked = false; }
-
-int64_t SleepWatchingKeys(int64_t ns) {
-  keys_checked = false;
-  struct timespec left = Timespec(ns);
-  bool watch = kWatchesWhileSleeping && key_polling && !keys_ended;
-  for (;;) {
-    if (!watch) {
-      while (clock_nanosleep(CLOCK_MONOTONIC, 0, &left, &left) == EINTR) {
-      }
-      break;
-    }
-    struct pollfd p = {STDIN_FILENO, POLLIN, 0};
-    const int ready = PollFor(&p, 1, &left);
-    if (ready == 0) {
-      keys_checked = true;  // slept to the end and nothing came
-      break;
-    }
-    if (ready < 0 && errno == EINTR) continue;
-    // Input came (or the watch failed): it is read, and the rest of the
-    // pause slept without watching, so that keys coming fast cannot hold
-    // the pause up; the next key poll asks again.
-    if (ready > 0) ReadKeys();
-    watch = false;
-  }
-  slept_ns += ns;
-  return ns;
 }
 
 int ReadKey() {
   if (!key_polling) KeyMode(1);
   int code;
   return WaitKey(KeyDecoderPop, &code) ? code : -1;
+}
+
+int64_t SleepCounted(int64_t ns) {
+  struct timespec left = Timespec(ns);
+  while (clock_nanosleep(CLOCK_MONOTONIC, 0, &left, &left) == EINTR) {
+  }
+  slept_ns += ns;
+  return ns;
 }
 
 }  // namespace terminal

@@ -1,8 +1,8 @@
 // The POSIX terminal back end's pauses: the shared running deadline on the
 // monotonic clock, slept for a length of real time (an absolute end on a
-// clock that a time faker holds still would never come), watching standard
-// input while the keys are polled (keys.cpp). A pause first sends what the
-// game drew since the last one.
+// clock that a time faker holds still would never come), which keys.cpp
+// counts for the keys' own waits. A pause first sends what the game drew
+// since the last one.
 #include "platform/pacing.h"
 
 #include <time.h>
@@ -15,7 +15,7 @@ namespace {
 
 Pacing pacing = {0, 0};
 
-const PacingClock kMonotonic = {MonotonicNs, SleepWatchingKeys};
+const PacingClock kMonotonic = {MonotonicNs, SleepCounted};
 
 }  // namespace
 
@@ -30,7 +30,6 @@ void RestartPacing() { PacingRestart(&pacing); }
 void Sleep(int ms) {
   TakeNotes();
   Flush();
-  ForgetKeysChecked();
   PacedSleep(&pacing, kMonotonic, ms);
 }
 

@@ -126,10 +126,7 @@ int ReadKey();
 // ended. A wait on the player starts the pauses' deadline anew.
 int WaitKey(int (*pop)(KeyDecoder*, int*), int* out);
 // A pause's sleep of ns real time (a signal's handler does not cut it
-// short); while the keys are polled it watches standard input, reading what
-// comes, and sleeps on. Gives ns.
-int64_t SleepWatchingKeys(int64_t ns);
-// A pause begins: what its sleep will say of the keys is yet to come.
-void ForgetKeysChecked();
+// short), counted with the waits' real time for a lone Escape. Gives ns.
+int64_t SleepCounted(int64_t ns);
 
 }  // namespace terminal
