@@ -47,7 +47,7 @@ set -u
 build=$(realpath "$1")
 data=$(realpath "$2")
 shift 2
-cases=${*:-keys resize thereandback lastrow flush typeahead ctrlc typedctrlc save offmap folder}
+cases=${*:-keys resize thereandback lastrow flush typeahead ctrlc typedctrlc save offmap folder menu}
 here=$(cd "$(dirname "$0")" && pwd)
 driver=$build/tests/console_driver.exe
 battle=$build/battle.exe
@@ -272,6 +272,29 @@ case_save() {
   expect "new files left" "$(cd "$dir" && ls ./*.new 2>/dev/null)" ""
 }
 
+# The battle's marker moved by the arrow keys (each followed by a space,
+# which does nothing there, as in case_keys) and a command chosen by Enter.
+case_menu() {
+  CASE=menu
+  dir=$(play menu data_strong)
+  run_in_tmux "$dir" 100 30 "$field"
+  drive field.exe wait "上下キー : えらぶ" 60 >/dev/null || expect "the battle" "no choice" "a choice"
+  # A row read back shows each wide character's second cell as a blank:
+  # "／ >た た か う <" for the marked box.
+  expect "the marker on たたかう at the start" "$(drive field.exe row 1)" "*／ >*<*"
+  expect "Down moves it to ぼうぎょ" "$(drive field.exe key down key space waitchange 4 30 row 4)" \
+    "*／ >*<*"
+  expect "and off たたかう" "$(drive field.exe row 1)" "*／  *"
+  # What each choice did shows where the marker was too: Down and Enter use
+  # an item (two left), two Ups and Enter strike the Pawn's one blow.
+  drive field.exe key down key space key enter wait "やくそう 2" 30 >/dev/null ||
+    expect "Down, Enter" "no item used" "an item used, two left"
+  drive field.exe key up key space key up key space key enter wait "処理を続けるにはENTER" 30 \
+    key enter wait "q / Esc" 60 key q >/dev/null ||
+    expect "Up, Up, Enter: the blow and the victory" "no victory" "the field again"
+  expect "exit code after the battle and q" "$(exit_code "$dir" 60)" 0x00000000
+}
+
 case_offmap() {
   CASE=offmap
   dir=$(play offmap)
@@ -280,9 +303,10 @@ case_offmap() {
   run_in_tmux "$dir" 100 30 "$field"
   # Read at once once the field stands, well before the piece comes near.
   rows=$(drive field.exe wait "記録の位置 (200,200) は使えないため、地図の始点 (2,1) から始めます" 60 \
-    row 1 row 6) || expect "the line under the map" "not seen" "the start cell named"
+    row 1 row 8) || expect "the line under the map" "not seen" "the start cell named"
   expect "the hero's row" "$(printf '%s\n' "$rows" | sed -n 1p)" "# ●*"
-  expect "the hint's last line, nothing after it" "$(printf '%s\n' "$rows" | sed -n 2p)" "*HP : 42/42"
+  expect "the hint's last line, nothing after it" "$(printf '%s\n' "$rows" | sed -n 2p)" \
+    "*わざ : ソードカット"
   drive field.exe key q
   expect "the field's exit code after q" "$(exit_code "$dir" 60)" 0x00000000
 }
