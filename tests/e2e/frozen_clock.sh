@@ -4,10 +4,26 @@
 # pause ends, the battle comes to its closing prompt, and it sends the very
 # bytes it sends at the same calendar second with the monotonic clock
 # running (so the same seed), every frame as drawn.
+# With `field FIELD DATA SILENT_TERMINAL`: the field on a terminal that does
+# not answer its question of how wide a character is, under the same clock,
+# where the Pawn pursues for good: the question's wait ends, the map stands,
+# a lone Escape ends the field (status 0), and so does the wait for a late
+# answer on the way out.
 set -u
 # faketime preloads its library; a sanitized build must not mind that its
 # runtime comes after it.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+if [ "$1" = field ]; then
+  program=$(realpath "$2")
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  cp "$3"/* "$work"/
+  cp "$(dirname "$0")"/data_far/* "$work"/
+  # Each wait takes at most a second; one that never ends meets the timeouts.
+  timeout 50 "$4" "$work" 'q / Esc' faketime -f '2024-01-01 00:00:00' "$program" ||
+    { echo "the field under a clock that stands still did not come through"; exit 1; }
+  exit 0
+fi
 program=$(realpath "$1")
 data=$2
 work=$(mktemp -d)

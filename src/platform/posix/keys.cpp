@@ -6,10 +6,18 @@
 // terminal are polled, Ctrl-D ends the input as it ends a line's, and so
 // does the input's own end: one Escape stands for the end, so that a screen
 // that waits on keys ends as with q, and nothing more comes.
+//
+// No wait here trusts the clock to move: each is bounded as well by the real
+// time it has slept (the pauses' sleeps too), so that a clock a time faker
+// holds still ends none.
 #include <errno.h>
 #include <poll.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/syscall.h>
+#endif
 
 #include <initializer_list>
 
@@ -19,9 +27,11 @@ namespace terminal {
 
 namespace {
 
-KeyDecoder keys;               // bytes read and not yet delivered as keys
-int64_t escape_since_ms = -1;  // when an unfinished escape last grew, or -1
-int escape_bytes = 0;          // its bytes then
+KeyDecoder keys;                // bytes read and not yet delivered as keys
+int64_t escape_since_ms = -1;   // when an unfinished escape last grew, or -1
+int escape_bytes = 0;           // its bytes then
+int64_t escape_slept_from = 0;  // the real time slept by then (slept_ns)
+int64_t slept_ns = 0;           // the real time the waits and pauses have slept
 // How long an Escape waits for the rest of its sequence: as long as a
 // widely used terminal multiplexer waits by default, so that an arrow whose
 // bytes come apart over a slow or busy link is still one key, while a lone
@@ -43,14 +53,50 @@ int question_reports = 0;
 
 int64_t NowMs() { return MonotonicNs() / 1000000; }
 
-// Reads what standard input holds, waiting at most timeout_ms (-1: until
-// something comes); false when nothing came.
-bool FillKeys(int timeout_ms) {
-  if (keys_ended) return false;
+struct timespec Timespec(int64_t ns) {
+  return {static_cast<time_t>(ns / 1000000000LL), static_cast<long>(ns % 1000000000LL)};
+}
+
+int64_t Nanoseconds(const struct timespec& t) {
+  return static_cast<int64_t>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+// Waits for what the n descriptors of p watch (none: a sleep) up to *left of
+// real time, which it lowers by the time waited (on a signal too), whatever
+// the clock says. Safe in a signal's handler.
+#if defined(__linux__)
+// The system's own call, which gives the time left back (the C library's
+// wrapper keeps it to itself).
+int PollFor(struct pollfd* p, int n, struct timespec* left) {
+  return static_cast<int>(syscall(SYS_ppoll, p, static_cast<unsigned long>(n), left, nullptr, 0UL));
+}
+#else
+// A plain poll, in milliseconds rounded up: a wait cut short by input or a
+// signal counts as none (so that no wait ends before its time), one that
+// runs out as whole.
+int PollFor(struct pollfd* p, int n, struct timespec* left) {
+  const int64_t ms = (Nanoseconds(*left) + 999999) / 1000000;
+  const int ready =
+      poll(p, static_cast<nfds_t>(n), ms > 1000000000 ? 1000000000 : static_cast<int>(ms));
+  if (ready == 0) *left = Timespec(0);
+  return ready;
+}
+#endif
+
+// Waits up to timeout_ns of real time (-1: for ever) for standard input;
+// the time waited goes to slept_ns. true when input is waiting.
+bool WaitInput(int64_t timeout_ns) {
   struct pollfd p = {STDIN_FILENO, POLLIN, 0};
-  int ready = poll(&p, 1, timeout_ms);
-  if (ready < 0 && errno == EINTR) return false;
-  if (ready <= 0) return false;
+  if (timeout_ns < 0) return poll(&p, 1, -1) > 0;
+  struct timespec left = Timespec(timeout_ns);
+  const int ready = PollFor(&p, 1, &left);
+  slept_ns += timeout_ns - Nanoseconds(left);
+  return ready > 0;
+}
+
+// Reads once what standard input holds, now that it is said to hold
+// something; false when nothing came.
+bool ReadKeys() {
   unsigned char bytes[64];
   ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
   if (n <= 0) {
@@ -66,10 +112,19 @@ bool FillKeys(int timeout_ms) {
   return true;
 }
 
+// Reads what standard input holds, waiting at most timeout_ns of real time
+// (-1: until something comes); false when nothing came.
+bool FillKeys(int64_t timeout_ns) {
+  if (keys_ended) return false;
+  if (!WaitInput(timeout_ns)) return false;
+  return ReadKeys();
+}
+
 // An Escape whose sequence did not follow in time stands for itself: the
 // settle time runs from its last byte, so that a sequence may come apart
-// byte by byte. The milliseconds it may still wait, or -1 when none waits.
-int SettleEscape() {
+// byte by byte, and ends when the clock or the real time slept since says
+// so. The nanoseconds it may still wait, or -1 when none waits.
+int64_t SettleEscape() {
   if (keys.pending_count == 0) {
     escape_since_ms = -1;
     return -1;
@@ -78,14 +133,17 @@ int SettleEscape() {
   if (escape_since_ms < 0 || keys.pending_count != escape_bytes) {
     escape_since_ms = now;
     escape_bytes = keys.pending_count;
+    escape_slept_from = slept_ns;
   }
-  int64_t left = kEscapeWaitMs - (now - escape_since_ms);
+  int64_t left = (kEscapeWaitMs - (now - escape_since_ms)) * 1000000LL;
+  const int64_t real_left = kEscapeWaitMs * 1000000LL - (slept_ns - escape_slept_from);
+  if (real_left < left) left = real_left;
   if (left <= 0 || keys_ended) {
     KeyDecoderSettle(&keys);
     escape_since_ms = -1;
     return -1;
   }
-  return static_cast<int>(left);
+  return left;
 }
 
 }  // namespace
@@ -98,7 +156,7 @@ int WaitKey(int (*pop)(KeyDecoder*, int*), int* out) {
       if (waited) RestartPacing();
       return 1;
     }
-    int left = SettleEscape();
+    int64_t left = SettleEscape();
     if (pop(&keys, out)) {
       if (waited) RestartPacing();
       return 1;
@@ -148,8 +206,16 @@ int ProbeAmbiguousWidth() {
     return kAmbiguousUnknown;
   }
   const int64_t until = question_asked_ms + kProbeWaitMs;
-  for (int64_t now = NowMs(); keys.reports == reports && now < until; now = NowMs())
-    FillKeys(static_cast<int>(until - now));
+  int64_t real_left = kProbeWaitMs * 1000000LL;  // the real time it may still sleep
+  for (int64_t now = NowMs(); keys.reports == reports && now < until && real_left > 0;
+       now = NowMs()) {
+    int64_t wait = (until - now) * 1000000LL;
+    if (wait > real_left) wait = real_left;
+    const int64_t before = slept_ns;
+    FillKeys(wait);
+    real_left -= slept_ns - before;
+    if (keys_ended) break;
+  }
   if (keys.reports != reports) question_open = 0;
   if (keys.reports == reports || keys.report_row != 1) return kAmbiguousUnknown;
   if (keys.report_column == 2) return kAmbiguousNarrow;
@@ -161,9 +227,15 @@ void WaitOutTheQuestion() {
   if (!question_open) return;
   question_open = 0;
   const int64_t until = question_asked_ms + kLateAnswerMs;
-  for (int64_t now = NowMs(); now < until; now = NowMs()) {
+  struct timespec real_left = Timespec(kLateAnswerMs * 1000000LL);  // the real time left to sleep
+  for (int64_t now = NowMs(); now < until && Nanoseconds(real_left) > 0; now = NowMs()) {
     struct pollfd p = {STDIN_FILENO, POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(until - now)) <= 0) continue;
+    const int64_t wait = (until - now) * 1000000LL;
+    struct timespec left = Timespec(wait < Nanoseconds(real_left) ? wait : Nanoseconds(real_left));
+    const int64_t asked = Nanoseconds(left);
+    const int ready = PollFor(&p, 1, &left);
+    real_left = Timespec(Nanoseconds(real_left) - (asked - Nanoseconds(left)));
+    if (ready <= 0) continue;
     unsigned char bytes[64];
     ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
     if (got <= 0) return;
@@ -185,6 +257,14 @@ int ReadKey() {
   if (!key_polling) KeyMode(1);
   int code;
   return WaitKey(KeyDecoderPop, &code) ? code : -1;
+}
+
+int64_t SleepCounted(int64_t ns) {
+  struct timespec left = Timespec(ns);
+  while (clock_nanosleep(CLOCK_MONOTONIC, 0, &left, &left) == EINTR) {
+  }
+  slept_ns += ns;
+  return ns;
 }
 
 }  // namespace terminal

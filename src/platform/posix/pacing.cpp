@@ -1,10 +1,10 @@
 // The POSIX terminal back end's pauses: the shared running deadline on the
-// monotonic clock, slept with clock_nanosleep for a length of real time (an
-// absolute end on a clock that a time faker holds still would never come).
-// A pause first sends what the game drew since the last one.
+// monotonic clock, slept for a length of real time (an absolute end on a
+// clock that a time faker holds still would never come), which keys.cpp
+// counts for the keys' own waits. A pause first sends what the game drew
+// since the last one.
 #include "platform/pacing.h"
 
-#include <errno.h>
 #include <time.h>
 
 #include "platform/posix/terminal.h"
@@ -15,16 +15,7 @@ namespace {
 
 Pacing pacing = {0, 0};
 
-// A signal's handler (a resize, a continue) cuts a sleep short: the rest is slept.
-int64_t SleepNs(int64_t ns) {
-  struct timespec left = {static_cast<time_t>(ns / 1000000000LL),
-                          static_cast<long>(ns % 1000000000LL)};
-  while (clock_nanosleep(CLOCK_MONOTONIC, 0, &left, &left) == EINTR) {
-  }
-  return ns;
-}
-
-const PacingClock kMonotonic = {MonotonicNs, SleepNs};
+const PacingClock kMonotonic = {MonotonicNs, SleepCounted};
 
 }  // namespace
 

@@ -125,5 +125,8 @@ int ReadKey();
 // Waits for the next code or key that pop gives; 0 when the input has
 // ended. A wait on the player starts the pauses' deadline anew.
 int WaitKey(int (*pop)(KeyDecoder*, int*), int* out);
+// A pause's sleep of ns real time (a signal's handler does not cut it
+// short), counted with the waits' real time for a lone Escape. Gives ns.
+int64_t SleepCounted(int64_t ns);
 
 }  // namespace terminal
