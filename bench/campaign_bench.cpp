@@ -142,7 +142,8 @@ void NoteBattleEnd() {
   if (won) last_levelled_up = choice_battle.levelled_up;
 }
 
-int PolicyReadKey() {
+// The player's next key, as the back end asks for it.
+int PolicyKey() {
   const ChoiceBattle& b = choice_battle;
   if (b.choosing) {
     int wanted = policy == kSensible ? SensibleCommand() : kCommandFight;
@@ -210,7 +211,6 @@ void Work(const std::vector<std::pair<std::string, std::string>>& files, int cam
   fs::current_path(scratch);
   static ConsoleBackend player;
   player = MemoryBackend();
-  player.read_key = PolicyReadKey;
 
   WorkerTotals sent{};
   std::vector<Campaign> done;
@@ -226,6 +226,7 @@ void Work(const std::vector<std::pair<std::string, std::string>>& files, int cam
     for (int launch = 1; launch <= kLaunchesAtMost; ++launch) {
       ResetMemoryConsole(25, static_cast<int64_t>(seconds()) * 1000);
       UseConsoleBackend(&player);
+      memory_console.key_source = PolicyKey;
       RunFieldProgram();
       ++sent.launches;
       if (adventure.next_piece == kEnemyKinds) {

@@ -20,6 +20,7 @@
 #include "flow/size_request.h"
 #include "platform/keys.h"
 #include "platform/memory/memory_console.h"
+#include "screen/message_log.h"
 #include "screen/wipes.h"
 #include "support.h"
 
@@ -151,10 +152,10 @@ struct Recording {
   std::vector<int64_t> battle_clock_ms;           // when the battle's screen began
   int quit_after_step_of = -1;                    // the piece whose first step brings q
   const ScratchDir* dir = nullptr;
-  std::string transcript;       // the bytes written since the field last stood
-  std::string retry_answers;    // the keys at the offers of a new try, one each ('q' after)
-  bool enter_when_idle = true;  // no key left: Enter at a battle's choice and its
-                                // closing prompt, q at the offer of a new try
+  std::string transcript;           // the bytes written since the field last stood
+  std::string retry_answers;        // the keys at the offers of a new try, one each ('q' after)
+  void (*after_sleep)() = nullptr;  // called after each sleep, when set
+  int (*hold_key)() = nullptr;      // 1 while no key is to come yet (when set)
 };
 Recording recording;
 
@@ -231,17 +232,27 @@ void RecordingBeginScreen() {
 int RecordingReadKey() {
   NoteBattleAtPrompt();
   if (QuitDue()) return 'q';
-  if (recording.enter_when_idle && memory_console.key_next >= memory_console.key_count &&
-      (choice_battle.choosing || choice_battle.prompt != nullptr)) {
-    const bool retry = choice_battle.prompt != nullptr &&
-                       std::string(choice_battle.prompt).find("やめる") != std::string::npos;
-    if (!retry) return '\n';
-    if (recording.retry_answers.empty()) return 'q';
-    const int answer = recording.retry_answers[0];
-    recording.retry_answers.erase(0, 1);
-    return answer;
-  }
   return MemoryBackend().read_key();
+}
+
+// The keys pressed once those fed have run out: Enter at a battle's choice
+// and its closing prompt, the retry answers (then q) at the offer of a new
+// try; none on the field.
+int IdleKey() {
+  if (!choice_battle.choosing && choice_battle.prompt == nullptr) return -1;
+  if (recording.hold_key != nullptr && recording.hold_key()) return -1;
+  const bool retry = choice_battle.prompt != nullptr &&
+                     std::string(choice_battle.prompt).find("やめる") != std::string::npos;
+  if (!retry) return '\n';
+  if (recording.retry_answers.empty()) return 'q';
+  const int answer = recording.retry_answers[0];
+  recording.retry_answers.erase(0, 1);
+  return answer;
+}
+
+void RecordingSleep(int ms) {
+  MemoryBackend().sleep_ms(ms);
+  if (recording.after_sleep != nullptr) recording.after_sleep();
 }
 
 // Starts a recording of the next run in the directory.
@@ -255,7 +266,9 @@ void Record(const ScratchDir& dir, int quit_after_step_of = -1) {
   recorder.key_waiting = RecordingKeyWaiting;
   recorder.read_key = RecordingReadKey;
   recorder.begin_screen = RecordingBeginScreen;
+  recorder.sleep_ms = RecordingSleep;
   UseConsoleBackend(&recorder);
+  memory_console.key_source = IdleKey;
 }
 
 // The number on a line of a saved hero file (1 for the first line).
@@ -467,7 +480,7 @@ TEST_F(AdventureTest, TheEndOfTheInputEndsTheFieldAtTheNextClosingPrompt) {
     current_piece = kPawn;
     UseMemoryConsole(kMemoryMaxRows, 1000000);
     Record(dir);
-    recording.enter_when_idle = false;
+    memory_console.key_source = nullptr;  // no key but those fed: then the end
     // Each key well after the one before: none waits when a prompt stands.
     for (int k = 0; c.keys[k] != 0; ++k) MemoryFeedKey(c.keys[k], 1100000 + 100000 * k);
     EXPECT_EQ(RunFieldProgram(), 0);
@@ -569,6 +582,102 @@ TEST_F(AdventureTest, AFlightBringsTheSamePieceBackWholeAtItsPlaceAndTheHeroAsIt
   EXPECT_EQ(kept.battles_fled, 1);
   EXPECT_EQ(kept.battles_won, 1);
   EXPECT_EQ(kept.items, kItemsAtStart + 1);  // one won
+}
+
+// A window made too small while a battle waits on the player's key, then
+// large enough again, no key pressed meanwhile (the key comes only once the
+// window is back): what stood while it was small, and what stands at the key.
+struct WindowChange {
+  bool (*waiting)();    // the wait the change comes in
+  int step;             // 0: not yet; 1: small; 2: large again
+  int64_t small_since;  // when it was made small
+  std::string small;    // the screen just before it grew again
+  std::string at_key;   // the screen when the key came
+  int64_t key_ms;       // when the key came
+};
+WindowChange change;
+
+bool AtThePawnsFirstChoice() {
+  return choice_battle.choosing && current_piece == kPawn && choice_battle.rounds == 1;
+}
+bool AtTheOfferOfANewTry() {
+  return choice_battle.prompt != nullptr &&
+         std::string(choice_battle.prompt).find("やめる") != std::string::npos;
+}
+
+void ChangeTheWindow() {
+  if (change.step == 0 && change.waiting()) {
+    change.step = 1;
+    change.small_since = memory_console.clock_ms;
+    memory_console.screen_columns = 60;
+    memory_console.screen_rows = 15;
+    memory_console.repaint_pending = 1;
+  } else if (change.step == 1 && memory_console.clock_ms >= change.small_since + 300) {
+    change.step = 2;
+    change.small = ScreenText();
+    memory_console.screen_columns = 80;
+    memory_console.screen_rows = 24;
+    memory_console.repaint_pending = 1;
+  }
+}
+
+int HoldTheKeyUntilTheWindowIsBack() {
+  if (!change.waiting()) return 0;
+  if (change.step < 2 || memory_console.repaint_pending) return 1;
+  if (change.at_key.empty()) {
+    change.at_key = ScreenText();
+    change.key_ms = memory_console.clock_ms;
+  }
+  return 0;
+}
+
+TEST_F(AdventureTest, AResizeWhileABattleWaitsOnAKeyIsTakenUpAtOnce) {
+  struct Case {
+    const char* name;
+    bool (*waiting)();
+    const char* help;  // the help line at the key
+  } cases[] = {
+      {"at a choice", AtThePawnsFirstChoice, "上下キー : えらぶ  Enter : 決定"},
+      {"at the offer of a new try", AtTheOfferOfANewTry,
+       "Enter : もう一度  b : ポーンからやり直す  q : やめる"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.Write(kHeroFile, kNextDoorHero);
+    std::error_code ignored;
+    std::filesystem::remove(kProgressFile, ignored);
+    // The Bishop beats the hero at once (as in the defeat above).
+    dir.Write(kEnemyFiles[kBishop], "ビショップ 3 僧 0 2 0 60000 100 3400 1 60000 0 2 2");
+    current_piece = kPawn;
+    choice_battle = ChoiceBattle{};  // no prompt of the case before
+    UseMemoryConsole(kMemoryMaxRows, 1000000);
+    Record(dir);
+    change = WindowChange{};
+    change.waiting = c.waiting;
+    recording.after_sleep = ChangeTheWindow;
+    recording.hold_key = HoldTheKeyUntilTheWindowIsBack;
+    EXPECT_EQ(RunFieldProgram(), 0);
+    ASSERT_EQ(change.step, 2);
+    // While small: the request, alone on the screen.
+    EXPECT_NE(change.small.find("画面を 80x20 以上に（今 60x15）q で終了"), std::string::npos);
+    EXPECT_EQ(change.small.find("Enemy View"), std::string::npos);
+    // Large again: the whole battle, drawn before the key came, at the first
+    // ticks after the change.
+    ASSERT_FALSE(change.at_key.empty());
+    EXPECT_LT(change.key_ms, change.small_since + 300 + 100);
+    std::vector<std::string> rows;
+    for (size_t at = 0; at < change.at_key.size();) {
+      size_t end = change.at_key.find('\n', at);
+      if (end == std::string::npos) end = change.at_key.size();
+      rows.push_back(change.at_key.substr(at, end - at));
+      at = end + 1;
+    }
+    ASSERT_GT(rows.size(), static_cast<size_t>(kHelpRow));
+    EXPECT_NE(rows[0].find("___Enemy View_________"), std::string::npos);
+    EXPECT_NE(rows[1].find("たたかう"), std::string::npos);
+    EXPECT_EQ(rows[kStatusRow].rfind("主人公 HP ", 0), 0u) << rows[kStatusRow];
+    EXPECT_EQ(rows[kHelpRow].rfind(c.help, 0), 0u) << rows[kHelpRow];
+  }
 }
 
 TEST_F(FieldProgramTest, AProgressFileLostTornOrOfAnotherHeroStartsANewAdventure) {

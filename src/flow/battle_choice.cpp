@@ -24,15 +24,6 @@ void ToLog(const char* text) {
   DrawChoiceStatus();
 }
 
-// One more key, a repaint first when one is wanted; -1 at the end of input,
-// kQuitCode when q ended a size request.
-int NextKey() {
-  if (ConsoleRepaintWanted() && !RepaintChoiceBattle()) return kQuitCode;
-  int code = ConsoleReadKey();
-  if (ConsoleRepaintWanted() && !RepaintChoiceBattle()) return kQuitCode;
-  return code;
-}
-
 // The help under the log: the keys, and the skill たたかう uses.
 void DrawHelp() {
   char line[160];
@@ -66,7 +57,7 @@ int ChooseCommand() {
   DrawCommandMarker(b.command, 1);
   DrawChoiceStatus();
   for (;;) {
-    int code = NextKey();
+    int code = WaitForBattleKey();
     if (code == kQuitCode) {
       b.choosing = 0;
       return kQuitCode;
@@ -217,10 +208,18 @@ int RepaintChoiceBattle() {
   return 1;
 }
 
+int WaitForBattleKey() {
+  for (;;) {
+    if (ConsoleRepaintWanted() && !RepaintChoiceBattle()) return kQuitCode;
+    if (ConsoleKeyWaiting() || ConsoleKeysEnded()) return ConsoleReadKey();  // -1 at the end
+    ConsoleSleep(10);
+  }
+}
+
 int WaitForEnterKey() {
   while (ConsoleKeyWaiting()) ConsoleReadKey();
   for (;;) {
-    int code = NextKey();
+    int code = WaitForBattleKey();
     if (code == -1 || code == kQuitCode || IsEnterKey(code)) return code;
   }
 }

@@ -52,6 +52,12 @@ void SayInBattle(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Shows the prompt on the help line (it stands there until the next battle).
 void ShowBattlePrompt(const char* prompt);
 
+// One key for the battle's choices and prompts, the keys polled in ticks of
+// 10 ms: a stop or a resize meanwhile is taken up at the next tick, as the
+// pursuit takes it up (the size request while the screen is too small, then
+// the whole battle drawn again). The key's code, -1 once the keys have
+// ended, kQuitCode when q ended a size request.
+int WaitForBattleKey();
 // Waits for Enter (or the end of the input): keys typed before the call are
 // dropped first, so that only a key pressed once the prompt stands answers
 // it. A repaint wanted meanwhile is made. The code of the key that answered,

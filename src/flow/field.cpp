@@ -235,8 +235,8 @@ int AskRetry() {
   ShowBattlePrompt("Enter : もう一度  b : ポーンからやり直す  q : やめる");
   while (ConsoleKeyWaiting()) ConsoleReadKey();
   for (;;) {
-    int code = ConsoleReadKey();
-    if (code == -1 || IsQuitKey(code)) return 0;
+    int code = WaitForBattleKey();
+    if (code == -1 || code == kQuitCode || IsQuitKey(code)) return 0;
     if (IsEnterKey(code)) return 1;
     if (code == 'b' || code == 'B') {
       adventure.next_piece = kPawn;

@@ -36,6 +36,7 @@ void UseConsoleBackend(const ConsoleBackend* backend) {
     if (b.interactive == nullptr) Missing("interactive");
     if (b.repaint_wanted == nullptr) Missing("repaint_wanted");
     if (b.screen_size == nullptr) Missing("screen_size");
+    if (b.keys_ended == nullptr) Missing("keys_ended");
   }
   active_backend = backend;
 }
@@ -50,6 +51,7 @@ int ConsoleReadChar() { return Backend().read_char(); }
 void ConsoleKeyMode(int on) { Backend().key_mode(on); }
 int ConsoleKeyWaiting() { return Backend().key_waiting(); }
 int ConsoleReadKey() { return Backend().read_key(); }
+int ConsoleKeysEnded() { return Backend().keys_ended(); }
 int64_t ConsoleNowSeconds() { return Backend().now_seconds(); }
 int ConsoleInteractive() { return Backend().interactive(); }
 int ConsoleRepaintWanted() { return Backend().repaint_wanted(); }

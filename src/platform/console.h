@@ -21,6 +21,7 @@ struct ConsoleBackend {
   int (*interactive)();                          // 1: a player's keyboard and screen; see below
   int (*repaint_wanted)();                       // 1, once, after the picture may have been spoiled
   void (*screen_size)(int* columns, int* rows);  // the screen's size; 0 and 0 when unknown
+  int (*keys_ended)();  // 1 when no key will come again: read_key gives -1 at once
 };
 
 // What interactive answers when a player's keyboard and screen are there but
@@ -41,6 +42,9 @@ int ConsoleReadChar();
 void ConsoleKeyMode(int on);
 int ConsoleKeyWaiting();
 int ConsoleReadKey();
+// 1 once the keys have ended (the input closed, Ctrl-D on a terminal) and
+// none is left to read: a wait that polls the keys gives up then.
+int ConsoleKeysEnded();
 int64_t ConsoleNowSeconds();
 int ConsoleInteractive();
 // 1, once, when the screen was resized or the program continued after a

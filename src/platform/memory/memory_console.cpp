@@ -20,6 +20,7 @@ void PutPiece(void*, const CursorPiece& piece) {
 }
 
 void MemoryWrite(const char* bytes, int count) {
+  M.source_due = 0;  // the keys answer what stands: none before a sleep again
   M.bytes_written += count;
   CursorWrite(&M.cursor, reinterpret_cast<const unsigned char*>(bytes), count, PutPiece, nullptr);
 }
@@ -42,6 +43,7 @@ void MemorySleep(int ms) {
     M.slept_ms += ms;
     M.clock_ms += ms;
   }
+  if (M.polled_empty) M.source_due = 1;
 }
 
 int MemoryReadChar() {
@@ -54,11 +56,29 @@ void MemoryKeyMode(int on) { M.key_mode = on; }
 
 int MemoryKeyWaiting() {
   ++M.key_polls;
-  return M.key_next < M.key_count && M.keys[M.key_next].ready_ms <= M.clock_ms;
+  if (M.key_next < M.key_count && M.keys[M.key_next].ready_ms <= M.clock_ms) return 1;
+  if (M.sourced > 0) return 1;
+  if (M.key_next >= M.key_count && M.key_source != nullptr && M.source_due) {
+    M.source_due = 0;
+    M.sourced = M.key_source() + 1;
+    if (M.sourced > 0) {
+      M.polled_empty = 0;
+      return 1;
+    }
+  }
+  M.polled_empty = 1;
+  return 0;
 }
 
 int MemoryReadKey() {
-  if (M.key_next >= M.key_count) return -1;
+  M.polled_empty = 0;
+  M.source_due = 0;
+  if (M.sourced > 0) {
+    const int code = M.sourced - 1;
+    M.sourced = 0;
+    return code;
+  }
+  if (M.key_next >= M.key_count) return M.key_source != nullptr ? M.key_source() : -1;
   const MemoryKey& key = M.keys[M.key_next++];
   if (key.ready_ms > M.clock_ms) M.clock_ms = key.ready_ms;  // a read waits for its key
   return key.code;
@@ -79,10 +99,14 @@ void MemoryScreenSize(int* columns, int* rows) {
   *rows = M.screen_rows;
 }
 
-const ConsoleBackend memory_backend = {MemoryWrite,       MemoryPlace,         MemoryBeginScreen,
-                                       MemorySleep,       MemoryReadChar,      MemoryKeyMode,
-                                       MemoryKeyWaiting,  MemoryReadKey,       MemoryNow,
-                                       MemoryInteractive, MemoryRepaintWanted, MemoryScreenSize};
+int MemoryKeysEnded() {
+  return M.key_next >= M.key_count && M.sourced == 0 && M.key_source == nullptr;
+}
+
+const ConsoleBackend memory_backend = {
+    MemoryWrite,         MemoryPlace,      MemoryBeginScreen, MemorySleep, MemoryReadChar,
+    MemoryKeyMode,       MemoryKeyWaiting, MemoryReadKey,     MemoryNow,   MemoryInteractive,
+    MemoryRepaintWanted, MemoryScreenSize, MemoryKeysEnded};
 }  // namespace
 
 void ResetMemoryConsole(int rows, int64_t clock_ms) {
@@ -109,6 +133,10 @@ void ResetMemoryConsole(int rows, int64_t clock_ms) {
   M.repaint_pending = 0;
   M.screen_columns = 0;
   M.screen_rows = 0;
+  M.key_source = nullptr;
+  M.polled_empty = 0;
+  M.source_due = 0;
+  M.sourced = 0;
 }
 
 const ConsoleBackend& MemoryBackend() { return memory_backend; }

@@ -48,6 +48,16 @@ struct MemoryConsole {
   int repaint_pending;              // what repaint_wanted answers next, then 0
   int screen_columns;               // what screen_size answers (0 after a reset: unknown)
   int screen_rows;                  // likewise
+  // Keys that come as the program waits for them, once the queue is empty
+  // (nullptr after a reset): asked for a code when a key is read, and when
+  // keys are polled after a sleep that followed a poll that found none,
+  // nothing written since (the keys of a player who answers the picture
+  // that stands, so that dropping what is waiting ends); -1 for none. While
+  // it is set the keys never end.
+  int (*key_source)();
+  int polled_empty;  // the last poll found no key
+  int source_due;    // a sleep since then: the source may give one to a poll
+  int sourced;       // 1 + the code the source gave a poll, for the next read; 0: none
 };
 
 extern MemoryConsole memory_console;

@@ -253,6 +253,11 @@ int KeyWaiting() {
   return keys.count > 0 ? 1 : 0;
 }
 
+int KeysEnded() {
+  if (KeyWaiting()) return 0;
+  return keys_ended && keys.pending_count == 0 ? 1 : 0;
+}
+
 int ReadKey() {
   if (!key_polling) KeyMode(1);
   int code;

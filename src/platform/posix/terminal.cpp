@@ -157,9 +157,9 @@ void ScreenSize(int* columns, int* rows) {
   *rows = output_is_terminal ? screen.cursor.rows : 0;
 }
 
-const ConsoleBackend terminal_backend = {Write,      Place,       BeginScreen,   Sleep,
-                                         ReadChar,   KeyMode,     KeyWaiting,    ReadKey,
-                                         NowSeconds, Interactive, RepaintWanted, ScreenSize};
+const ConsoleBackend terminal_backend = {
+    Write,   Place,      BeginScreen, Sleep,         ReadChar,   KeyMode,  KeyWaiting,
+    ReadKey, NowSeconds, Interactive, RepaintWanted, ScreenSize, KeysEnded};
 
 }  // namespace
 

@@ -122,6 +122,8 @@ void WaitOutTheQuestion();
 void KeyMode(int on);
 int KeyWaiting();
 int ReadKey();
+// 1 when the input has ended and no key is left in it.
+int KeysEnded();
 // Waits for the next code or key that pop gives; 0 when the input has
 // ended. A wait on the player starts the pauses' deadline anew.
 int WaitKey(int (*pop)(KeyDecoder*, int*), int* out);

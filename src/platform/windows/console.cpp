@@ -274,6 +274,9 @@ int ConsoleKey() {
   return key_codes[key_next++];
 }
 
+// The console's keyboard does not end (a read waits for the next key).
+int ConsoleKeysOver() { return 0; }
+
 int64_t ConsoleClock() { return static_cast<int64_t>(time(nullptr)); }
 
 int ConsolePlayer() {
@@ -303,8 +306,9 @@ int ConsoleRepaint() {
 }
 
 const ConsoleBackend windows_backend = {
-    ConsoleWriteBytes, ConsolePlace, ConsoleBegin, ConsolePause,  ConsoleLineChar, ConsoleKeys,
-    ConsoleKeyReady,   ConsoleKey,   ConsoleClock, ConsolePlayer, ConsoleRepaint,  ConsoleSize};
+    ConsoleWriteBytes, ConsolePlace,    ConsoleBegin,   ConsolePause, ConsoleLineChar,
+    ConsoleKeys,       ConsoleKeyReady, ConsoleKey,     ConsoleClock, ConsolePlayer,
+    ConsoleRepaint,    ConsoleSize,     ConsoleKeysOver};
 
 }  // namespace
 
