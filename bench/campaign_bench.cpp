@@ -155,15 +155,19 @@ int PolicyKey() {
     return '\n';
   }
   if (b.prompt != nullptr) {
+    // A prompt answered is gone for the player (the game keeps it until the
+    // next battle): no key goes to the field's wipes nor to its pursuit.
     NoteBattleEnd();
-    if (strstr(b.prompt, "q : ") == nullptr) return '\n';
+    const bool retry = strstr(b.prompt, "q : ") != nullptr;
+    choice_battle.prompt = nullptr;
+    if (!retry) return '\n';
     if (policy == kSensible && lost_in_a_row >= 3) {
       lost_in_a_row = 0;
       return 'b';
     }
     return 'q';
   }
-  return -1;
+  return adventure.next_piece >= kEnemyKinds ? '\n' : -1;  // Enter at the figures after the King
 }
 
 double Percentile(std::vector<int> values, double p) {

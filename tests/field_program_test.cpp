@@ -237,12 +237,16 @@ int RecordingReadKey() {
 
 // The keys pressed once those fed have run out: Enter at a battle's choice
 // and its closing prompt, the retry answers (then q) at the offer of a new
-// try; none on the field.
+// try, Enter at the figures after the King; none on the field. A prompt answered is gone for the
+// player (the game keeps it until the next battle): no key goes to the field's wipes.
 int IdleKey() {
+  if (adventure.next_piece >= kEnemyKinds && !choice_battle.choosing) return '\n';  // the figures
   if (!choice_battle.choosing && choice_battle.prompt == nullptr) return -1;
   if (recording.hold_key != nullptr && recording.hold_key()) return -1;
-  const bool retry = choice_battle.prompt != nullptr &&
-                     std::string(choice_battle.prompt).find("やめる") != std::string::npos;
+  if (choice_battle.choosing) return '\n';
+  NoteBattleAtPrompt();
+  const bool retry = std::string(choice_battle.prompt).find("やめる") != std::string::npos;
+  choice_battle.prompt = nullptr;
   if (!retry) return '\n';
   if (recording.retry_answers.empty()) return 'q';
   const int answer = recording.retry_answers[0];
