@@ -187,6 +187,7 @@ struct FieldSeen {
   std::string figure;  // what the screen showed there
   int hero_x, hero_y;  // where the hero stood
   std::string hero;    // what the screen showed there
+  int hp;              // the hero's hit points
   std::string hint;    // the key hint, its rows one after another
   int64_t clock_ms;    // when it stood
 };
@@ -248,6 +249,7 @@ int RecordingKeyWaiting() {
     seen.hero_x = hero.map_x;
     seen.hero_y = hero.map_y;
     seen.hero = TextAt(hero.map_x, hero.map_y, 2);
+    seen.hp = static_cast<int>(current_hp);
     seen.clock_ms = memory_console.clock_ms;
     for (int r = 1; r <= kHintLastRow; ++r) {
       std::string line = TextAt(kHintColumn, r, kHintWidth);
@@ -580,11 +582,12 @@ TEST_F(AdventureTest, ADefeatIsTriedAgainAtThePieceThatWonAndTheNextLaunchGoesOn
   EXPECT_EQ(kept.battles_lost, 4);
 }
 
-TEST_F(AdventureTest, AFlightBringsTheSamePieceBackWholeAtItsPlaceForAnItem) {
+TEST_F(AdventureTest, AFlightBringsTheSamePieceBackWholeAtItsPlaceAndTheHeroAsItFled) {
   // Up and Enter at the Pawn's first choice: にげる. The Pawn strikes as the
   // hero goes (SwordCut's 1000 and more: the hero has 20000 hit points);
-  // then the field comes back with the Pawn whole at its own place, and Enter
-  // beats it; q once the Knight has stepped.
+  // then the field comes back with the Pawn whole at its own place and the
+  // hero with what the blow left it, and Enter beats the Pawn; q once the
+  // Knight has stepped.
   const std::string hero_file = "勇者 20000 1 1 1 1 99 0 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 4 2";
   dir.Write(kHeroFile, hero_file);
   MemoryFeedKey(kKeyPrefix, 1100000);
@@ -602,6 +605,11 @@ TEST_F(AdventureTest, AFlightBringsTheSamePieceBackWholeAtItsPlaceForAnItem) {
   EXPECT_EQ(recording.fields[1].x, 6);
   EXPECT_EQ(recording.fields[1].y, 2);
   EXPECT_EQ(recording.fields[1].figure, "兵");
+  EXPECT_EQ(recording.fields[0].hp, 20000);
+  EXPECT_LT(recording.fields[1].hp, 20000);  // no refill on a flight
+  EXPECT_NE(recording.battles[0].screen.find("主人公 HP " + std::to_string(recording.fields[1].hp) +
+                                             "/20000"),
+            std::string::npos);
   EXPECT_EQ(recording.fields[2].piece, kKnight);
   AdventureRecord kept = SavedProgress(dir);
   EXPECT_EQ(kept.next_piece, kKnight);

@@ -3,7 +3,8 @@
 // Each stands at its own place and pursues the hero; when it reaches the
 // hero the battle with choices follows. A victory is saved and the field
 // comes back with the next piece, the hero where the fight took place; a
-// flight brings the field back with the same piece, whole again; after a defeat the
+// flight brings the field back with the same piece, whole again, the hero
+// with the hit points it got away with; after a defeat the
 // player may try again at once, at the piece that won or from the Pawn, or
 // stop. After the King, the adventure's figures.
 #include "flow/field.h"
@@ -226,10 +227,10 @@ int PlayTry(uint16_t start_x, uint16_t start_y) {
     }
     if (fought == kChoiceFled) {
       // The price: the piece's parting blow, the piece whole again at its
-      // own place, the items used on it gone; the hero gets its breath back.
+      // own place, the items used on it gone; the hero keeps the hit points
+      // the blow left it, and meets the piece again with them.
       ++adventure.battles_fled;
       LoadEnemyStatus(enemies[piece], kEnemyFiles[piece]);
-      current_hp = hero.hp_max;
       SaveProgressOrSay(start_x, start_y);
       if (!ClosingPromptInLog()) return kTryOver;
       continue;
