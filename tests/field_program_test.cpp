@@ -84,6 +84,53 @@ TEST_F(FieldProgramTest, QuitEndsTheFieldWithoutSaving) {
   EXPECT_EQ(ScreenText().find("Enemy View"), std::string::npos);
 }
 
+// A progress that cannot be saved as q ends the field on the map: one line
+// on the row under the map says so and why, over the note of the hero's
+// start if it stood there; the map above it stays as it was, and the
+// field ends with status 1.
+TEST_F(FieldProgramTest, AProgressThatCannotBeSavedOnQuitIsSaidUnderTheMap) {
+  struct Case {
+    const char* what;
+    bool blocked;       // a folder where the progress goes: it cannot be saved
+    const char* place;  // the hero file's last two fields
+  } cases[] = {
+      {"saved", false, "4\n2"},
+      {"not saved", true, "4\n2"},
+      {"not saved, the start note under the map", true, "200\n200"},
+  };
+  const std::string hero = dir.Read(kHeroFile);
+  std::vector<std::string> map_rows;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::error_code ignored;
+    std::filesystem::remove(kProgressFile, ignored);
+    if (c.blocked) MakeFolder(kProgressFile);
+    dir.Write(kHeroFile, hero.substr(0, hero.size() - 3) + c.place);
+    hero_file = KeptFile{};
+    UseMemoryConsole(60, 1000000);
+    MemoryFeedKey('q', 1002000);
+    EXPECT_EQ(RunFieldProgram(), c.blocked ? kSaveFailedStatus : 0);
+    std::vector<std::string> rows;
+    for (int r = 0; r < kFieldRows; ++r) rows.push_back(RowText(r));
+    if (map_rows.empty()) map_rows = rows;
+    if (std::string(c.place) == "4\n2") {
+      EXPECT_EQ(rows, map_rows);
+    }
+    for (int r = 0; r < kFieldRows; ++r) EXPECT_EQ(rows[r].find("HP"), std::string::npos) << r;
+    const std::string line = RowText(kStartNoteRow);
+    if (!c.blocked) {
+      EXPECT_EQ(line, "");
+      continue;
+    }
+    const std::string said = "進み具合を保存できませんでした（";
+    EXPECT_EQ(line.substr(0, said.size()), said) << line;
+    ASSERT_GT(line.size(), said.size() + 4);  // a reason in the brackets
+    EXPECT_EQ(line.substr(line.size() - 4), "）。");
+    EXPECT_EQ(line.find("記録の位置"), std::string::npos);
+    EXPECT_EQ(ScreenText().find("Enemy View"), std::string::npos);
+  }
+}
+
 // A place from the hero's file that the hero cannot stand on, or that no
 // piece can reach, is left for the map's start cell, and a line under the
 // map says so; the picture above it stays whole. The place the file gives
@@ -683,6 +730,71 @@ TEST_F(AdventureTest, AResizeWhileABattleWaitsOnAKeyIsTakenUpAtOnce) {
     EXPECT_EQ(rows[kHelpRow].rfind(c.help, 0), 0u) << rows[kHelpRow];
   }
 }
+
+#ifndef _WIN32
+// A release folder the player may not write (a read-only medium, a system
+// install), played by a player who is not root, launch after launch: the
+// first save of the progress takes the hero with it to the player's own
+// folder, so that the next start reads both there and a victory is never
+// lost from the adventure.
+TEST_F(AdventureTest, InAReadOnlyReleaseTheProgressAndTheHeroGoToThePlayersFolderTogether) {
+  namespace fs = std::filesystem;
+  const std::string release = dir.path(), player = dir.path() + "/player-data/chess-battle";
+  MakeFolder(release + "/work");
+  MakeFolder(release + "/player-data");
+  fs::permissions(release + "/player-data", fs::perms::all);
+  fs::permissions(release, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read |
+                               fs::perms::others_exec);
+  fs::current_path(release + "/work");
+  snprintf(data_folders.folder[kPlayerFolder], kDataPathMax, "%s", player.c_str());
+  snprintf(data_folders.folder[kProgramFolder], kDataPathMax, "%s", release.c_str());
+  // One launch in a process of its own, as nobody when the tests run as
+  // root: the exit status, then the piece the field showed first.
+  // q once the piece given has stepped: away from the Pawn first, so that
+  // its step does not meet the hero.
+  auto launch = [&](int quit_after_step_of) {
+    UseMemoryConsole(kMemoryMaxRows, 1000000);
+    Record(dir, quit_after_step_of);
+    if (quit_after_step_of == kPawn) {
+      MemoryFeedKey(kKeyPrefix, 1001200);
+      MemoryFeedKey(kKeyDown, 1001200);
+    }
+    fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+      if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
+      const int status = RunFieldProgram();
+      _exit(status * 10 + (recording.fields.empty() ? 9 : recording.fields[0].piece));
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+  };
+  const std::string hero_before = dir.Read(kHeroFile);
+  EXPECT_EQ(launch(kPawn), 0 + kPawn);  // q on the Pawn's map
+  EXPECT_EQ(dir.Read("player-data/chess-battle/" + std::string(kProgressFile)).empty(), false);
+  // The hero with it, as it was: level 1, at its own start.
+  const std::string moved = dir.Read("player-data/chess-battle/" + std::string(kHeroFile));
+  EXPECT_EQ(SavedLine(moved, 12), 1) << moved;
+  EXPECT_EQ(SavedLine(moved, 31), 4);
+  EXPECT_EQ(SavedLine(moved, 32), 2);
+  EXPECT_EQ(launch(kKnight), 0 + kPawn);    // the Pawn beaten, q on the Knight's map
+  EXPECT_EQ(launch(kKnight), 0 + kKnight);  // the next start: the Knight
+  const std::string progress = dir.Read("player-data/chess-battle/" + std::string(kProgressFile));
+  AdventureRecord kept{};
+  ASSERT_EQ(ParseProgress(progress.data(), static_cast<int>(progress.size()), &kept), 1);
+  EXPECT_EQ(kept.next_piece, kKnight);
+  EXPECT_EQ(kept.launches, 3);
+  EXPECT_EQ(kept.battles_won, 1);
+  EXPECT_EQ(kept.hero_level, 2);
+  // The release as it was.
+  EXPECT_EQ(dir.Read(kHeroFile), hero_before);
+  EXPECT_FALSE(fs::exists(release + "/" + kProgressFile));
+  fs::permissions(release, fs::perms::owner_all);
+  fs::current_path(release);
+}
+#endif
 
 TEST_F(FieldProgramTest, AProgressFileLostTornOrOfAnotherHeroStartsANewAdventure) {
   ASSERT_EQ(LoadHeroStatus(), 1);  // the shipped hero: level 1, exp 0

@@ -113,17 +113,52 @@ int ClosingPromptInLog() {
   return code != kQuitCode && code != -1;
 }
 
-// The progress saved; a failure is said in the log, the adventure goes on
-// (the hero's own file is what a victory must not lose).
-void SaveProgressOrSay() {
+// 1 while the progress of what was played is not saved: the field then
+// ends with kSaveFailedStatus, as when a victory could not be saved.
+int progress_unsaved = 0;
+
+// The progress saved, and the hero with it when the progress had to go to
+// the player's own folder first (the next start reads both there, the
+// progress beside the hero; a hero left behind would find none). What the
+// player reads of it, into said (nothing when all went where it was read);
+// 1 when saved.
+int SaveProgressWithHero(uint16_t start_x, uint16_t start_y, char* said, int capacity) {
   SaveResult saved;
-  if (!SaveProgress(&saved)) {
-    SayInBattle("進み具合を保存できませんでした。\n");
-  } else if (saved.outcome == kSavedInPlayerFolder) {  // before the hero's first save
-    char said[kDataPathMax + 256];
-    HowSaved(saved, said, sizeof said);
-    SayInBattle("%s", said);
+  int done = SaveProgress(&saved);
+  HowProgressSaved(saved, said, capacity);
+  if (done && hero_file.place == kPlayerFolder && !hero_file.found) {
+    SaveResult hero_saved;
+    if (!SaveHero(start_x, start_y, &hero_saved)) {
+      // The progress there would be read with no hero beside it: it goes.
+      remove(progress_file.path);
+      progress_file.found = 0;
+      HowSaved(hero_saved, said, capacity);
+      done = 0;
+    }
   }
+  progress_unsaved = !done;
+  return done;
+}
+
+// The progress saved in a battle; what the player should read of it in the
+// log. The adventure goes on (the hero's own file is what a victory must
+// not lose).
+void SaveProgressOrSay(uint16_t start_x, uint16_t start_y) {
+  char said[kDataPathMax + 256];
+  SaveProgressWithHero(start_x, start_y, said, sizeof said);
+  if (said[0] != 0) SayInBattle("%s", said);
+}
+
+// The progress saved as q ends the field on the map: what the player should
+// read of it on the row under the map (where the note of the hero's start
+// stood), over the whole row; the way out leaves the cursor below it.
+void SaveProgressOnMap(uint16_t start_x, uint16_t start_y) {
+  char said[kDataPathMax + 256];
+  SaveProgressWithHero(start_x, start_y, said, sizeof said);
+  const size_t length = strcspn(said, "\n");
+  if (length == 0) return;
+  PlaceCursor(0, kStartNoteRow);
+  WriteFormatted("%-*.*s", kFieldNeedColumns - 1, static_cast<int>(length), said);
 }
 
 enum TryEnd {
@@ -170,8 +205,8 @@ int PlayTry(uint16_t start_x, uint16_t start_y) {
     int outcome = PlayField();
     if (outcome & kPursuitEnded) return kTryOver;
     if (!(outcome & kRoundMet)) {
+      SaveProgressOnMap(start_x, start_y);
       PlaceCursor(0, kFieldRows + 1);
-      SaveProgressOrSay();
       return kTryOver;  // q or Escape: the victories before are kept
     }
 
@@ -187,7 +222,7 @@ int PlayTry(uint16_t start_x, uint16_t start_y) {
       // the stock as it was when this battle began.
       ++adventure.battles_lost;
       adventure.items = items_before;
-      SaveProgressOrSay();
+      SaveProgressOrSay(start_x, start_y);
       return kTryLost;
     }
     if (fought == kChoiceFled) {
@@ -196,7 +231,7 @@ int PlayTry(uint16_t start_x, uint16_t start_y) {
       // the blow left it, and meets the piece again with them.
       ++adventure.battles_fled;
       LoadEnemyStatus(enemies[piece], kEnemyFiles[piece]);
-      SaveProgressOrSay();
+      SaveProgressOrSay(start_x, start_y);
       if (!ClosingPromptInLog()) return kTryOver;
       continue;
     }
@@ -218,7 +253,7 @@ int PlayTry(uint16_t start_x, uint16_t start_y) {
       ++adventure.items;
       SayInBattle("やくそうを一つ手に入れました（あと %d）。\n", adventure.items);
     }
-    SaveProgressOrSay();
+    SaveProgressOrSay(start_x, start_y);
     if (piece == kKing) SayInBattle("六つの駒をすべて倒しました。\n");
     if (!ClosingPromptInLog()) return kTryOver;
     if (piece == kKing) {
@@ -247,6 +282,7 @@ int AskRetry() {
 
 int PlayAdventure() {
   animation_state = AnimationState{{0, 0, 0}, -1, 0};  // nothing seen yet in this launch
+  progress_unsaved = 0;
   LoadGameData();
   LoadFieldMap(kFieldMapFile);
   StartHeroOnField();  // where the file's place will not do, the map's start cell
@@ -260,8 +296,8 @@ int PlayAdventure() {
     const int end = PlayTry(start_x, start_y);
     if (end == kTrySaveFailed) return kSaveFailedStatus;
     if (end != kTryLost || !AskRetry()) {
-      if (end == kTryLost) SaveProgressOrSay();
-      return 0;
+      if (end == kTryLost) SaveProgressOrSay(start_x, start_y);
+      return progress_unsaved ? kSaveFailedStatus : 0;
     }
     // A new try: the hero as the last victory saved it, the pieces as their
     // files say, the hit points whole.
@@ -269,7 +305,7 @@ int PlayAdventure() {
     DataFileFailure failure;
     if (!LoadHeroStatus(&failure) || !LoadAllEnemies(&failure)) StartupFailure(failure);
     current_hp = hero.hp_max;
-    SaveProgressOrSay();
+    SaveProgressOrSay(start_x, start_y);
   }
 }
 

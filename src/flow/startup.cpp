@@ -63,3 +63,17 @@ int HowSaved(const SaveResult& result, char* out, int capacity) {
       return 0;
   }
 }
+
+int HowProgressSaved(const SaveResult& result, char* out, int capacity) {
+  const size_t size = static_cast<size_t>(capacity);
+  switch (result.outcome) {
+    case kSaveKeptNewer:
+      snprintf(out, size, "ほかの実行が進み具合を先に保存していたため、そちらを残しました。\n");
+      return 0;
+    case kSaveFailed:
+      snprintf(out, size, "進み具合を保存できませんでした（%s）。\n", strerror(result.error));
+      return 0;
+    default:
+      return HowSaved(result, out, capacity);
+  }
+}

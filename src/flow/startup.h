@@ -23,3 +23,6 @@ void ShowStartupFailure();
 // Each line ends with a line break. 1 when the adventure goes on, 0 when it
 // ends there. Every save of the adventure says so through this.
 int HowSaved(const SaveResult& result, char* out, int capacity);
+// The same for the adventure's progress (SaveProgress in flow/adventure.h):
+// its own lines when it failed or kept another run's newer progress.
+int HowProgressSaved(const SaveResult& result, char* out, int capacity);
