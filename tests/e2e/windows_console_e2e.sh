@@ -282,7 +282,7 @@ case_menu() {
   # A row read back shows each wide character's second cell as a blank:
   # "／ >た た か う <" for the marked box.
   expect "the marker on たたかう at the start" "$(drive field.exe row 1)" "*／ >*<*"
-  expect "Down moves it to ぼうぎょ" "$(drive field.exe key down key space waitchange 4 30 row 4)" \
+  expect "Down moves it to ぼうぎょ" "$(drive field.exe key down key space waitrow 4 "     ／ >" 30 row 4)" \
     "*／ >*<*"
   expect "and off たたかう" "$(drive field.exe row 1)" "*／  *"
   # What each choice did shows where the marker was too: Down and Enter use
