@@ -49,26 +49,35 @@ void WriteWhereFilesAre() {
 #ifdef GAME_DATA_DIR
   WriteFormatted("  4. インストールしたデータフォルダ %s\n", GAME_DATA_DIR);
 #endif
-  WriteLine("  データファイル: Hero_Status_Info.txt（勇者）、駒と わざ の 11 個、");
+  WriteLine("  データファイル: Hero_Status_Info.txt（主人公）、駒と わざ の 11 個、");
   WriteLine("  field_map.txt（フィールドの地図）。一つでもないと、起動できません。");
   WriteLine("");
 }
 
-void WriteBattleHelp(const char* name) {
-  WriteFormatted("チェス駒バトル %s：勇者がポーンと戦う、文字だけのバトルです。\n", GAME_VERSION);
+// The help's head: what the program is, how it is started, its options.
+void WriteUsage(const char* what, const char* name, const char* no_argument) {
+  WriteFormatted("チェス駒バトル %s：%s\n", GAME_VERSION, what);
   WriteLine("");
   WriteFormatted("使い方: %s [--help | --version]\n", name);
-  static const char* const kLines[] = {
-      "  引数なしで起動すると、バトルがはじまります。",
+  static const char* const kOptions[] = {
       "  --help, -h   この説明を出して終わります。",
       "  --version    版とライセンスを出して終わります。",
 #ifdef _WIN32
       "  /?           --help と同じです。",
 #endif
       "",
+  };
+  WriteLine(no_argument);
+  WriteLines(kOptions, static_cast<int>(sizeof kOptions / sizeof kOptions[0]));
+}
+
+void WriteBattleHelp(const char* name) {
+  WriteUsage("主人公がポーンと戦う、文字だけのバトルです。", name,
+             "  引数なしで起動すると、バトルがはじまります。");
+  static const char* const kLines[] = {
       "遊びかた:",
-      "  Enter を押すたびに、勇者が攻撃します。素早いほうが毎ターン先に攻撃し、",
-      "  敵の体力がなくなれば勝ち、勇者の HP がなくなれば負けです。最後に",
+      "  Enter を押すたびに、主人公が攻撃します。素早いほうが毎ターン先に攻撃し、",
+      "  敵の体力がなくなれば勝ち、主人公の HP がなくなれば負けです。最後に",
       "  「処理を続けるにはENTER」と出たら、Enter で終わります。",
       "  Ctrl-C でいつでもやめられます。",
   };
@@ -76,24 +85,16 @@ void WriteBattleHelp(const char* name) {
   WriteFormatted("  画面は横 %d 文字、縦 %d 行以上にしてください。\n\n", kBattleNeedColumns,
                  kBattleNeedRows);
   WriteWhereFilesAre();
-  WriteLine("保存: バトルは勇者の記録を書き換えません（記録が残るのはフィールド）。");
+  WriteLine("保存: バトルは主人公の記録を書き換えません（記録が残るのはフィールド）。");
 }
 
 void WriteFieldHelp(const char* name) {
-  WriteFormatted("チェス駒バトル %s：フィールドで六つの駒と戦う、小さな冒険です。\n", GAME_VERSION);
-  WriteLine("");
-  WriteFormatted("使い方: %s [--help | --version]\n", name);
+  WriteUsage("フィールドで六つの駒と戦う、小さな冒険です。", name,
+             "  引数なしで起動すると、フィールドがはじまります（ターミナルで）。");
   static const char* const kLines[] = {
-      "  引数なしで起動すると、フィールドがはじまります（ターミナルで）。",
-      "  --help, -h   この説明を出して終わります。",
-      "  --version    版とライセンスを出して終わります。",
-#ifdef _WIN32
-      "  /?           --help と同じです。",
-#endif
-      "",
       "遊びかた:",
-      "  矢印キーで勇者を動かします。ポーンからキングまで、駒が一つずつ",
-      "  出てきて勇者を追いかけ、つかまるとバトルになります。バトルでは",
+      "  矢印キーで主人公を動かします。ポーンからキングまで、駒が一つずつ",
+      "  出てきて主人公を追いかけ、つかまるとバトルになります。バトルでは",
       "  上下キーでコマンドをえらび、Enter で決めます（たたかうでは左右キーで",
       "  わざをえらべます）。勝つと次の駒が出て、キングまで倒せばクリアです。",
       "  負けたら Enter でもう一度、b でポーンから、q でやめます。",
@@ -103,8 +104,8 @@ void WriteFieldHelp(const char* name) {
   WriteFormatted("  画面は横 %d 文字、縦 %d 行以上にしてください。\n\n", kFieldNeedColumns,
                  kFieldNeedRows);
   WriteWhereFilesAre();
-  WriteLine("保存: 勝つたびに、勇者の記録 Hero_Status_Info.txt と、冒険の進み具合");
-  WriteFormatted("  %s を、勇者の記録を読んだ場所に書き戻します。\n", kProgressFile);
+  WriteLine("保存: 勝つたびに、主人公の記録 Hero_Status_Info.txt と、冒険の進み具合");
+  WriteFormatted("  %s を、主人公の記録を読んだ場所に書き戻します。\n", kProgressFile);
   static const char* const kSave[] = {
       "  そこに書き込めないときは、プレイヤーのデータフォルダに保存して",
       "  （一度だけ、その場所を一行で知らせます）、次からはそこから読みます。",

@@ -25,10 +25,9 @@ void Say(const char* format, ...) {
   char text[512];  // the longest message with its values is far shorter
   va_list args;
   va_start(args, format);
-  int n = vsnprintf(text, sizeof text, format, args);
+  int n = FormatText(text, static_cast<int>(sizeof text), format, args);
   va_end(args);
   if (n < 0) return;
-  if (n >= static_cast<int>(sizeof text)) n = static_cast<int>(sizeof text) - 1;
   if (message_sink != nullptr)
     message_sink(text);
   else

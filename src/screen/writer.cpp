@@ -13,15 +13,19 @@ int PlaceCursor(int column, int row) {
   return 1;
 }
 
+int FormatText(char* text, int size, const char* format, va_list args) {
+  int n = vsnprintf(text, static_cast<size_t>(size), format, args);
+  if (n < 0) return -1;
+  return n >= size ? size - 1 : n;
+}
+
 void WriteFormatted(const char* format, ...) {
   char text[512];  // the longest message with its values is far shorter
   va_list args;
   va_start(args, format);
-  int n = vsnprintf(text, sizeof text, format, args);
+  int n = FormatText(text, static_cast<int>(sizeof text), format, args);
   va_end(args);
-  if (n < 0) return;
-  if (n >= static_cast<int>(sizeof text)) n = static_cast<int>(sizeof text) - 1;
-  ConsoleWrite(text, n);
+  if (n >= 0) ConsoleWrite(text, n);
 }
 
 void WriteLine(const char* text) {

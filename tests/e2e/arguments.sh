@@ -29,7 +29,7 @@ bad() {
 
 # program and arguments @ status @ what standard output holds (a grep -E
 # pattern, or nothing for nothing) @ what standard error holds (likewise)
-cases="battle --help@0@^チェス駒バトル $version：勇者がポーンと戦う@
+cases="battle --help@0@^チェス駒バトル $version：主人公がポーンと戦う@
 battle -h@0@^使い方: battle \[--help \| --version\]\$@
 battle --version@0@^battle \(チェス駒バトル\) $version\$@
 field --help@0@^チェス駒バトル $version：フィールドで六つの駒と戦う@
