@@ -197,7 +197,10 @@ for second in 0 1 2 3 4 5 6 7 8 9; do
     keys Enter
     sleep 0.1
   done
-  if capture | grep -qF "相手を倒しました。"; then
+  # The closing prompt comes after a victory alone (a defeat offers a new
+  # try); the victory's own line may have gone up out of the log by then,
+  # under the lines of the save's folder, a skill learned and an item.
+  if capture | grep -qF "処理を続けるにはENTER" && ! capture | grep -qF "主人公の負けです。"; then
     won=1
     keys Enter
     # The field comes back with the Knight once the victory is saved.
