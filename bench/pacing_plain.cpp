@@ -18,3 +18,10 @@ void PacedSleep(Pacing* p, const PacingClock& clock, int ms) {
     now = clock.now_ns();
   }
 }
+
+// A pause at a time, as without a wait on the input.
+int PacedTicks(Pacing* p, const PacingClock& clock, int ms, int ticks, PacingWaitFn) {
+  if (ms <= 0 || ticks <= 0) return 0;
+  PacedSleep(p, clock, ms);
+  return 1;
+}

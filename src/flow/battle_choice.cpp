@@ -212,7 +212,7 @@ int WaitForBattleKey() {
   for (;;) {
     if (ConsoleRepaintWanted() && !RepaintChoiceBattle()) return kQuitCode;
     if (ConsoleKeyWaiting() || ConsoleKeysEnded()) return ConsoleReadKey();  // -1 at the end
-    ConsoleSleep(10);
+    ConsoleIdleTicks(10, 100);  // polled every 10 ms, slept through while nothing comes
   }
 }
 

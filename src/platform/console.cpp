@@ -37,6 +37,7 @@ void UseConsoleBackend(const ConsoleBackend* backend) {
     if (b.repaint_wanted == nullptr) Missing("repaint_wanted");
     if (b.screen_size == nullptr) Missing("screen_size");
     if (b.keys_ended == nullptr) Missing("keys_ended");
+    if (b.idle_ticks == nullptr) Missing("idle_ticks");
   }
   active_backend = backend;
 }
@@ -52,6 +53,11 @@ void ConsoleKeyMode(int on) { Backend().key_mode(on); }
 int ConsoleKeyWaiting() { return Backend().key_waiting(); }
 int ConsoleReadKey() { return Backend().read_key(); }
 int ConsoleKeysEnded() { return Backend().keys_ended(); }
+int ConsoleIdleTicks(int tick_ms, int ticks) {
+  if (ticks < 1) return 0;
+  const int slept = Backend().idle_ticks(tick_ms, ticks);
+  return slept < 1 ? 1 : slept > ticks ? ticks : slept;
+}
 int64_t ConsoleNowSeconds() { return Backend().now_seconds(); }
 int ConsoleInteractive() { return Backend().interactive(); }
 int ConsoleRepaintWanted() { return Backend().repaint_wanted(); }

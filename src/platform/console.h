@@ -22,6 +22,10 @@ struct ConsoleBackend {
   int (*repaint_wanted)();                       // 1, once, after the picture may have been spoiled
   void (*screen_size)(int* columns, int* rows);  // the screen's size; 0 and 0 when unknown
   int (*keys_ended)();  // 1 when no key will come again: read_key gives -1 at once
+  // Sleeps up to ticks pauses of tick_ms, as sleep_ms does each; a pause in
+  // which a key came or the picture was spoiled ends it. Gives the pauses
+  // slept. A back end that cannot wait on its input sleeps one.
+  int (*idle_ticks)(int tick_ms, int ticks);
 };
 
 // What interactive answers when a player's keyboard and screen are there but
@@ -45,6 +49,13 @@ int ConsoleReadKey();
 // 1 once the keys have ended (the input closed, Ctrl-D on a terminal) and
 // none is left to read: a wait that polls the keys gives up then.
 int ConsoleKeysEnded();
+// Sleeps ticks pauses of tick_ms each, or fewer: a pause after which a key
+// waits or a repaint is wanted ends the sleep, so that the next poll is
+// where the pause ends, as when each pause is slept alone and followed by
+// a poll. Gives the pauses slept: from 1 to ticks, 0 when ticks < 1. A
+// wait that polls the keys tick by tick idles through the ticks in which
+// nothing comes.
+int ConsoleIdleTicks(int tick_ms, int ticks);
 int64_t ConsoleNowSeconds();
 int ConsoleInteractive();
 // 1, once, when the screen was resized or the program continued after a

@@ -42,3 +42,16 @@ constexpr int64_t kPacingTickNs = 1000000LL;
 void PacingRestart(Pacing* p);
 // One pause of ms milliseconds on the running deadline (nothing for ms <= 0).
 void PacedSleep(Pacing* p, const PacingClock& clock, int ms);
+
+// Waits up to ns of real time for something to come (set *came then: a key,
+// a signal); gives the real time it waited.
+typedef int64_t (*PacingWaitFn)(int64_t ns, int* came);
+
+// Up to ticks pauses of ms each on the running deadline, slept as one wait
+// that ends early when something comes; the pause under way then is slept
+// to its end, so that what came is met where a pause ends, as if each pause
+// had been slept alone and something looked for after each. Gives the
+// pauses slept: ticks when nothing came, else from 1 to ticks (0 for ms or
+// ticks <= 0). The real time slept stays within the pauses' lengths and a
+// tick, whatever the clock says.
+int PacedTicks(Pacing* p, const PacingClock& clock, int ms, int ticks, PacingWaitFn wait);

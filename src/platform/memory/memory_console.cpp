@@ -103,10 +103,25 @@ int MemoryKeysEnded() {
   return M.key_next >= M.key_count && M.sourced == 0 && M.key_source == nullptr;
 }
 
+// A tick at a time, unless told to idle whole: then on through the ticks
+// until one after which a listed key is ready or a repaint is wanted (one
+// tick while the keys come from a source, which answers polls). Each tick
+// is a sleep of the back end installed, which a test may have put in place
+// of this one's.
+int MemoryIdleTicks(int tick_ms, int ticks) {
+  int slept = 0;
+  do {
+    ConsoleSleep(tick_ms);
+    ++slept;
+  } while (M.idle_whole && slept < ticks && M.key_source == nullptr && M.repaint_pending == 0 &&
+           !(M.key_next < M.key_count && M.keys[M.key_next].ready_ms <= M.clock_ms));
+  return slept;
+}
+
 const ConsoleBackend memory_backend = {
-    MemoryWrite,         MemoryPlace,      MemoryBeginScreen, MemorySleep, MemoryReadChar,
-    MemoryKeyMode,       MemoryKeyWaiting, MemoryReadKey,     MemoryNow,   MemoryInteractive,
-    MemoryRepaintWanted, MemoryScreenSize, MemoryKeysEnded};
+    MemoryWrite,         MemoryPlace,      MemoryBeginScreen, MemorySleep,    MemoryReadChar,
+    MemoryKeyMode,       MemoryKeyWaiting, MemoryReadKey,     MemoryNow,      MemoryInteractive,
+    MemoryRepaintWanted, MemoryScreenSize, MemoryKeysEnded,   MemoryIdleTicks};
 }  // namespace
 
 void ResetMemoryConsole(int rows, int64_t clock_ms) {
@@ -137,6 +152,7 @@ void ResetMemoryConsole(int rows, int64_t clock_ms) {
   M.polled_empty = 0;
   M.source_due = 0;
   M.sourced = 0;
+  M.idle_whole = 0;
 }
 
 const ConsoleBackend& MemoryBackend() { return memory_backend; }

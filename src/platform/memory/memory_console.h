@@ -58,6 +58,10 @@ struct MemoryConsole {
   int polled_empty;  // the last poll found no key
   int source_due;    // a sleep since then: the source may give one to a poll
   int sourced;       // 1 + the code the source gave a poll, for the next read; 0: none
+  // 0 (after a reset): idle_ticks sleeps one tick, as a back end that cannot
+  // wait on its input; 1: it sleeps the ticks in which nothing comes, as
+  // the terminal's does. Its sleeps are counted a tick each either way.
+  int idle_whole;
 };
 
 extern MemoryConsole memory_console;

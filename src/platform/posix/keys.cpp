@@ -272,4 +272,31 @@ int64_t SleepCounted(int64_t ns) {
   return ns;
 }
 
+bool NoKeyWaits() { return keys.count == 0 && keys.pending_count == 0 && !keys_ended; }
+
+#if defined(__linux__)
+bool CanWaitForInput() { return true; }
+
+int64_t WaitForInput(int64_t ns, const sigset_t* unblocked, int* came) {
+  struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+  struct timespec left = Timespec(ns);
+  // The system's own call: the mask goes in for the wait alone, so that a
+  // signal that came before it (held) ends it at once, and the time left
+  // comes back.
+  const long ready =
+      syscall(SYS_ppoll, &p, 1UL, &left, unblocked, static_cast<unsigned long>(_NSIG / 8));
+  if (ready != 0) *came = 1;
+  const int64_t waited = ready == 0 ? ns : ns - Nanoseconds(left);
+  slept_ns += waited;
+  return waited;
+}
+#else
+bool CanWaitForInput() { return false; }
+
+int64_t WaitForInput(int64_t ns, const sigset_t*, int* came) {
+  *came = 1;
+  return 0;
+}
+#endif
+
 }  // namespace terminal

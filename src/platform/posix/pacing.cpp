@@ -17,6 +17,10 @@ Pacing pacing = {0, 0};
 
 const PacingClock kMonotonic = {MonotonicNs, SleepCounted};
 
+const sigset_t* idle_unblocked = nullptr;  // the mask an idle wait lets through
+
+int64_t IdleWait(int64_t ns, int* came) { return WaitForInput(ns, idle_unblocked, came); }
+
 }  // namespace
 
 int64_t MonotonicNs() {
@@ -31,6 +35,26 @@ void Sleep(int ms) {
   TakeNotes();
   Flush();
   PacedSleep(&pacing, kMonotonic, ms);
+}
+
+int IdleTicks(int ms, int ticks) {
+  TakeNotes();
+  Flush();
+  if (ticks > 1 && CanWaitForInput()) {
+    // Held from the look to the wait: a signal that comes between them ends
+    // the wait at once instead of waiting with it.
+    HeldSignals held;
+    HoldSignals(&held);
+    if (NoKeyWaits() && !RepaintPending()) {
+      idle_unblocked = &held.before;
+      const int slept = PacedTicks(&pacing, kMonotonic, ms, ticks, IdleWait);
+      ReleaseSignals(&held);
+      return slept;
+    }
+    ReleaseSignals(&held);
+  }
+  PacedSleep(&pacing, kMonotonic, ms);
+  return 1;
 }
 
 }  // namespace terminal

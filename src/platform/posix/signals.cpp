@@ -171,6 +171,8 @@ void WaitForTheForeground(int fd) {
   }
 }
 
+bool NotesWaiting() { return resized || continued; }
+
 bool TakeResizeNote() {
   if (!resized) return false;
   resized = 0;

@@ -158,8 +158,8 @@ void ScreenSize(int* columns, int* rows) {
 }
 
 const ConsoleBackend terminal_backend = {
-    Write,   Place,      BeginScreen, Sleep,         ReadChar,   KeyMode,  KeyWaiting,
-    ReadKey, NowSeconds, Interactive, RepaintWanted, ScreenSize, KeysEnded};
+    Write,   Place,      BeginScreen, Sleep,         ReadChar,   KeyMode,   KeyWaiting,
+    ReadKey, NowSeconds, Interactive, RepaintWanted, ScreenSize, KeysEnded, IdleTicks};
 
 }  // namespace
 
@@ -203,6 +203,8 @@ void StartDrawing() {
   TakeNotes();
   ShowCursor(false);
 }
+
+bool RepaintPending() { return repaint_due || NotesWaiting(); }
 
 bool TakeRepaintDue() {
   TakeNotes();

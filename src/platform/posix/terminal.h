@@ -34,6 +34,8 @@ void TakeNotes();
 void StartDrawing();
 // true, once, when a standing picture should be drawn again.
 bool TakeRepaintDue();
+// true when TakeRepaintDue would be: a repaint due, or a note not yet taken.
+bool RepaintPending();
 
 // signals.cpp. The handled signals: those whose handlers touch the
 // terminal, and SIGTTOU.
@@ -52,6 +54,8 @@ void WaitForTheForeground(int fd);
 // process continued after a stop.
 bool TakeResizeNote();
 bool TakeContinueNote();
+// true when a note waits to be taken.
+bool NotesWaiting();
 
 // frame_writer.cpp.
 // Looks at standard output: a closed one is kept closed for the program's
@@ -106,6 +110,9 @@ void DropTypeAhead();
 // pacing.cpp.
 int64_t MonotonicNs();
 void Sleep(int ms);
+// Up to ticks pauses of ms, slept as one wait on the input and the handled
+// signals where nothing waits already; the back end's idle_ticks.
+int IdleTicks(int ms, int ticks);
 // The next pause starts from now (after a wait on the player, a stop).
 void RestartPacing();
 
@@ -130,5 +137,16 @@ int WaitKey(int (*pop)(KeyDecoder*, int*), int* out);
 // A pause's sleep of ns real time (a signal's handler does not cut it
 // short), counted with the waits' real time for a lone Escape. Gives ns.
 int64_t SleepCounted(int64_t ns);
+// true when a poll of the keys would find nothing: no key read and not yet
+// taken, no escape sequence under way, the input not ended.
+bool NoKeyWaits();
+// false where the system has no wait on the input that lets a mask of
+// signals through for the wait alone (then each tick is slept alone).
+bool CanWaitForInput();
+// With the handled signals held: waits up to ns of real time for input,
+// the mask unblocked taking the place of the held one for the wait alone
+// (*came set on input, on a signal, or on a failure); gives the real time
+// waited, counted as SleepCounted counts.
+int64_t WaitForInput(int64_t ns, const sigset_t* unblocked, int* came);
 
 }  // namespace terminal

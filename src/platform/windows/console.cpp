@@ -277,6 +277,12 @@ int ConsoleKey() {
 // The console's keyboard does not end (a read waits for the next key).
 int ConsoleKeysOver() { return 0; }
 
+// _kbhit cannot be waited on: a tick at a time, as the keys are polled.
+int ConsoleIdle(int tick_ms, int) {
+  ConsolePause(tick_ms);
+  return 1;
+}
+
 int64_t ConsoleClock() { return static_cast<int64_t>(time(nullptr)); }
 
 int ConsolePlayer() {
@@ -306,9 +312,9 @@ int ConsoleRepaint() {
 }
 
 const ConsoleBackend windows_backend = {
-    ConsoleWriteBytes, ConsolePlace,    ConsoleBegin,   ConsolePause, ConsoleLineChar,
-    ConsoleKeys,       ConsoleKeyReady, ConsoleKey,     ConsoleClock, ConsolePlayer,
-    ConsoleRepaint,    ConsoleSize,     ConsoleKeysOver};
+    ConsoleWriteBytes, ConsolePlace,    ConsoleBegin,    ConsolePause, ConsoleLineChar,
+    ConsoleKeys,       ConsoleKeyReady, ConsoleKey,      ConsoleClock, ConsolePlayer,
+    ConsoleRepaint,    ConsoleSize,     ConsoleKeysOver, ConsoleIdle};
 
 }  // namespace
 
