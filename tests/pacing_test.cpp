@@ -146,4 +146,81 @@ TEST(Pacing, AWaitOnThePlayerStartsTheDeadlineAnewAndAPauseOfNothingSleepsNot) {
   EXPECT_EQ(fake.real, before);
 }
 
+// Something comes came_at of real time from the start of the ticks (never,
+// when negative); the fake's wait ends then, or after what it was asked.
+int64_t came_at = -1;
+int64_t ticks_began = 0;  // the real time when the ticks began
+int64_t FakeWait(int64_t ns, int* came) {
+  const int64_t now = fake.real - ticks_began;
+  if (came_at >= 0 && came_at >= now && came_at < now + ns) {
+    *came = 1;
+    fake.real = ticks_began + came_at;
+    fake.offset -= fake.back_in_sleep;
+    fake.back_in_sleep = 0;
+    return came_at - now;
+  }
+  return FakeSleep(ns);
+}
+
+// Thirteen ticks of 10 ms as one wait, after a pause of 10 ms: the ticks
+// slept, and the real time they took, whatever the clock does.
+TEST(Pacing, TicksSleptAsOneWaitEndWhereTheTickUnderWayEnds) {
+  struct Case {
+    const char* what;
+    bool frozen;
+    int64_t work;   // real time between the pause and the ticks
+    int64_t came;   // when something comes, from the ticks' start; -1: never
+    int64_t jump;   // the clock jumps by this during the wait
+    int ticks;      // the ticks slept
+    int64_t slept;  // their real time, in microseconds
+  } cases[] = {
+      {"nothing comes", false, 0, -1, 0, 13, 130000},
+      {"a key in the fourth tick", false, 0, 35 * kMs, 0, 4, 40000},
+      {"a key at once", false, 0, 0, 0, 1, 10000},
+      {"a key as a tick ends belongs to the next", false, 0, 20 * kMs, 0, 3, 30000},
+      {"a key in the last tick", false, 0, 125 * kMs, 0, 13, 130000},
+      {"a slow frame before comes out of the ticks", false, 3, -1, 0, 13, 127000},
+      {"a slow frame, then a key: the ticks keep to the grid", false, 3, 28 * kMs, 0, 4, 37000},
+      {"after a stall the ticks start from now", false, 80, 35 * kMs, 0, 4, 40000},
+      {"a clock that stands still, nothing comes", true, 0, -1, 0, 13, 130000},
+      {"a clock that stands still, a key", true, 0, 35 * kMs, 0, 4, 41000},
+      {"a clock that goes back, a key", false, 0, 35 * kMs, -500 * kMs, 4, 41000},
+      {"a clock that jumps ahead, a key", false, 0, 35 * kMs, 10000 * kMs, 4, 35000},
+      {"a clock that gains a little, a key in the last tick", false, 0, 125 * kMs, 40 * kMs, 13,
+       125000},
+  };
+  for (const Case& c : cases) {
+    fake = FakeClock{0, 0, c.frozen, 123 * kMs, 0, 0};
+    Pacing p = {0, 0};
+    PacedSleep(&p, kFake, 10);
+    fake.real += c.work * kMs;
+    fake.back_in_sleep = -c.jump;
+    ticks_began = fake.real;
+    came_at = c.came;
+    EXPECT_EQ(PacedTicks(&p, kFake, 10, 13, FakeWait), c.ticks) << c.what;
+    EXPECT_EQ(fake.real - ticks_began, c.slept * 1000) << c.what;
+    EXPECT_LE(fake.real - ticks_began, c.ticks * 10 * kMs + kPacingTickNs) << c.what;
+  }
+  came_at = -1;
+  fake = FakeClock{0, 0, false, 0, 0, 0};
+  Pacing p = {0, 0};
+  EXPECT_EQ(PacedTicks(&p, kFake, 0, 13, FakeWait), 0);
+  EXPECT_EQ(PacedTicks(&p, kFake, 10, 0, FakeWait), 0);
+  EXPECT_EQ(fake.real, 0);
+}
+
+// After ticks that a key ended, the next pause keeps to their grid.
+TEST(Pacing, ThePauseAfterTicksAKeyEndedKeepsToTheirGrid) {
+  fake = FakeClock{0, 0, false, 0, 0, 0};
+  Pacing p = {0, 0};
+  ticks_began = 0;
+  came_at = 35 * kMs;
+  ASSERT_EQ(PacedTicks(&p, kFake, 10, 13, FakeWait), 4);
+  came_at = -1;
+  fake.real += 2 * kMs;  // the poll and a move took 2 ms
+  const int64_t before = fake.real;
+  PacedSleep(&p, kFake, 10);
+  EXPECT_EQ(fake.real - before, 8 * kMs);
+}
+
 }  // namespace

@@ -62,6 +62,8 @@ int PacedTicks(Pacing* p, const PacingClock& clock, int ms, int ticks, PacingWai
   const int64_t whole = length * ticks;
   int64_t now = clock.now_ns();
   const int64_t start = PacingStart(p, now);
+  const int64_t lead = Difference(now, start);  // how late the ticks begin (a slow frame)
+  const int64_t began = now;
   int64_t budget = whole + kPacingTickNs;  // the real sleep left to these pauses
   int64_t waited = 0;                      // the real time waited so far
   for (;;) {
@@ -74,11 +76,12 @@ int PacedTicks(Pacing* p, const PacingClock& clock, int ms, int ticks, PacingWai
     waited += asked;
     const int64_t later = clock.now_ns();
     if (came) {
-      // The pause under way ends the wait. A clock that stood still or went
-      // back cannot say how far the wait got: the real time waited does.
-      int64_t elapsed = Difference(later, start);
-      if (elapsed < waited) elapsed = waited;
-      int64_t done = elapsed / length + 1;
+      // The pause under way ends the wait. A clock that stood still, went
+      // back or jumped ahead cannot say how far the wait got: the real time
+      // waited does.
+      int64_t in_wait = Difference(later, began);
+      if (in_wait < waited || in_wait > waited + kPacingStallNs) in_wait = waited;
+      int64_t done = (lead + in_wait) / length + 1;
       if (done > ticks) done = ticks;
       p->deadline_ns = Later(start, done * length);
       int64_t rest = done * length + kPacingTickNs - waited;  // its real sleep
