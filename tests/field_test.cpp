@@ -359,6 +359,86 @@ TEST_F(FieldTest, KeysMoveTheHeroDuringTheWaits) {
   EXPECT_EQ(memory_console.key_next, 20);
 }
 
+// What a pursuit shows and when: each write with the clock, and each repaint.
+std::string chase_trace;
+int64_t spoiled_at = -1;  // the clock time at which the picture is spoiled
+
+void TraceWrite(const char* bytes, int count) {
+  chase_trace += std::to_string(memory_console.clock_ms) + ":" + std::string(bytes, count) + " ";
+  MemoryBackend().write_bytes(bytes, count);
+}
+
+void SleepThenSpoil(int ms) {
+  MemoryBackend().sleep_ms(ms);
+  if (spoiled_at >= 0 && memory_console.clock_ms >= spoiled_at) {
+    memory_console.repaint_pending = 1;
+    spoiled_at = -1;
+  }
+}
+
+int TraceRepaint() {
+  chase_trace += std::to_string(memory_console.clock_ms) + ":repaint ";
+  return 0;
+}
+
+// The ticks in which nothing comes slept through in one idle, as the
+// terminal's console does, or one at a time, as a console that cannot wait
+// on its keys: the same moves at the same moments, the same ticks.
+TEST_F(FieldTest, IdlingThroughTheEmptyTicksChangesNothingThePursuitDoes) {
+  Load(BoxMap());
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int64_t>> keys;  // a code and when it comes
+    int64_t spoiled;                            // when the picture is spoiled; -1: never
+  } cases[] = {
+      {"no key", {}, -1},
+      {"an arrow in the fourth tick", {{224, 35}, {80, 35}}, -1},
+      {"keys at once and in the last tick", {{'P', 0}, {'K', 125}}, -1},
+      {"keys as the ticks end", {{'P', 129}, {'P', 130}, {'H', 131}, {'M', 260}}, -1},
+      {"keys faster than one a tick", std::vector<std::pair<int, int64_t>>(20, {'x', 0}), -1},
+      {"a quit key: the move goes on to its end", {{'q', 50}, {'P', 51}}, -1},
+      {"a resize meanwhile", {{'P', 200}}, 65},
+  };
+  for (const Case& c : cases) {
+    std::string traces[2];
+    int sleeps[2], polls[2];
+    int64_t ends[2];
+    for (int whole = 0; whole < 2; ++whole) {
+      UseMemoryConsole(25);
+      static ConsoleBackend tracing;
+      tracing = MemoryBackend();
+      tracing.write_bytes = TraceWrite;
+      tracing.sleep_ms = SleepThenSpoil;
+      UseConsoleBackend(&tracing);
+      memory_console.idle_whole = whole;
+      for (auto [code, at] : c.keys) MemoryFeedKey(code, at);
+      spoiled_at = c.spoiled;
+      chase_trace.clear();
+      hero.map_x = 24;
+      hero.map_y = 9;
+      EnemyStatus& pawn = enemies[kPawn];
+      pawn.map_x = 28;
+      pawn.map_y = 11;  // dx 4, dy 2: left, then up
+      const int met = ChaseHero(pawn, TraceRepaint);
+      chase_trace += "met " + std::to_string(met) + " keys " +
+                     std::to_string(memory_console.key_next) + " hero " +
+                     std::to_string(hero.map_x) + "," + std::to_string(hero.map_y);
+      traces[whole] = chase_trace;
+      sleeps[whole] = memory_console.sleeps;
+      polls[whole] = memory_console.key_polls;
+      ends[whole] = memory_console.clock_ms;
+    }
+    EXPECT_EQ(traces[1], traces[0]) << c.what;
+    EXPECT_EQ(sleeps[1], 26) << c.what;
+    EXPECT_EQ(sleeps[0], 26) << c.what;
+    EXPECT_EQ(ends[1], ends[0]) << c.what;
+    EXPECT_EQ(polls[0], 26) << c.what;
+    if (c.keys.size() < 13) {
+      EXPECT_LT(polls[1], polls[0]) << c.what << ": the empty ticks idled";
+    }
+  }
+}
+
 TEST_F(FieldTest, AnEnemyOnTheHeroWaitsForNothing) {
   Load(BoxMap());
   hero.map_x = enemies[kPawn].map_x = 10;
