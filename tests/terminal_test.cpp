@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -400,6 +401,81 @@ TEST(Terminal, InAShiftJisLocaleATypedDoubleByteCharacterIsNoKey) {
     EXPECT_TRUE(WaitToSee(child, std::string("<codes:") + c.codes + ">")) << child.seen;
     EXPECT_EQ(Finish(child), 0);
   }
+}
+
+// Ticks idled through on a terminal: with nothing coming, in one wait, not
+// a wake-up a tick; a key typed meanwhile, a resize or a key already read
+// end the idle where the tick under way ends. Each step's result is shown.
+long Wakeups() {
+  struct rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_nvcsw;
+}
+
+int IdleTicksOnATerminal() {
+  ConsoleKeyMode(1);
+  ConsoleKeyWaiting();
+  const long before = Wakeups();
+  const int slept = ConsoleIdleTicks(10, 13);
+  const long woke = Wakeups() - before;
+  char line[64];
+  snprintf(line, sizeof line, "<quiet:%d,%s>", slept, woke <= 3 ? "one wait" : "woke often");
+  Show(line);
+  Show("<type>");
+  // Up to 10 s: the key, typed a moment later, ends the idle at once.
+  const bool ended = ConsoleIdleTicks(10, 1000) < 1000;
+  snprintf(line, sizeof line, "<key:%s,%s>", ended ? "ended" : "slept on",
+           ConsoleKeyWaiting() && ConsoleReadKey() == 'a' ? "waits" : "lost");
+  Show(line);
+  Show("<resize>");
+  const bool resize_ended = ConsoleIdleTicks(10, 1000) < 1000;
+  snprintf(line, sizeof line, "<resized:%s,%s>", resize_ended ? "ended" : "slept on",
+           ConsoleRepaintWanted() ? "repaint" : "none");
+  Show(line);
+  Show("<two>");
+  for (int k = 0; k < 2000 && !ConsoleKeyWaiting(); ++k) ConsoleSleep(5);
+  ConsoleReadKey();  // b; c waits, read already
+  snprintf(line, sizeof line, "<read:%d>", ConsoleIdleTicks(10, 1000));
+  Show(line);
+  return 0;
+}
+
+// Until the child waits in the system's wait on its input (what the system
+// says it is doing), up to 5 s.
+bool WaitUntilItWaitsOnItsInput(pid_t pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+  const std::string ppoll = std::to_string(SYS_ppoll) + " ";
+  for (int k = 0; k < 5000; ++k) {
+    FILE* f = fopen(path.c_str(), "r");
+    char doing[32] = {};
+    if (f != nullptr) {
+      if (fgets(doing, sizeof doing, f) == nullptr) doing[0] = 0;
+      fclose(f);
+    }
+    if (std::string(doing).rfind(ppoll, 0) == 0) return true;
+    poll(nullptr, 0, 1);
+  }
+  return false;
+}
+
+TEST(Terminal, IdleTicksWaitOnceAndEndWhereAKeyOrAResizeComes) {
+  PtyChild child = StartOnPty(IdleTicksOnATerminal);
+  EXPECT_TRUE(WaitToSee(child, "<quiet:13,one wait>")) << child.seen;
+  ASSERT_TRUE(WaitToSee(child, "<type>"));
+  ASSERT_TRUE(WaitUntilItWaitsOnItsInput(child.pid));
+  Type(child, "a");
+  EXPECT_TRUE(WaitToSee(child, "<key:ended,waits>")) << child.seen;
+  ASSERT_TRUE(WaitToSee(child, "<resize>"));
+  ASSERT_TRUE(WaitUntilItWaitsOnItsInput(child.pid));
+  struct winsize size = {};
+  size.ws_col = 70;
+  size.ws_row = 20;
+  ioctl(child.master, TIOCSWINSZ, &size);
+  EXPECT_TRUE(WaitToSee(child, "<resized:ended,repaint>")) << child.seen;
+  ASSERT_TRUE(WaitToSee(child, "<two>"));
+  Type(child, "bc");
+  EXPECT_TRUE(WaitToSee(child, "<read:1>")) << child.seen;
+  EXPECT_EQ(Finish(child), 0);
 }
 
 }  // namespace
