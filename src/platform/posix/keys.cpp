@@ -293,7 +293,7 @@ int64_t WaitForInput(int64_t ns, const sigset_t* unblocked, int* came) {
 #else
 bool CanWaitForInput() { return false; }
 
-int64_t WaitForInput(int64_t ns, const sigset_t*, int* came) {
+int64_t WaitForInput(int64_t, const sigset_t*, int* came) {
   *came = 1;
   return 0;
 }
