@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/keys.h"
 #include "pty_support.h"
 #include "support.h"
 #include "terminal_renderer.h"
@@ -475,6 +476,46 @@ TEST(Terminal, IdleTicksWaitOnceAndEndWhereAKeyOrAResizeComes) {
   ASSERT_TRUE(WaitToSee(child, "<two>"));
   Type(child, "bc");
   EXPECT_TRUE(WaitToSee(child, "<read:1>")) << child.seen;
+  EXPECT_EQ(Finish(child), 0);
+}
+
+// What is there already when the ticks are to be idled through is met at
+// the end of the first tick, as each tick's poll met it: an Escape whose
+// sequence may still come (its settle time runs tick by tick), and a
+// resize whose signal came before the idle. Either would otherwise wait
+// out the whole idle (here up to 10 s).
+int IdleTicksWithSomethingAlreadyThere() {
+  ConsoleKeyMode(1);
+  ConsoleKeyWaiting();
+  char line[64];
+  Show("<escape>");
+  ConsoleIdleTicks(10, 1000);  // ended by the Escape typed
+  ConsoleKeyWaiting();         // read: its sequence may still come
+  const int escape_ticks = ConsoleIdleTicks(10, 1000);
+  int key = -1;
+  for (int k = 0; k < 400 && key < 0; ++k)
+    if (ConsoleKeyWaiting())
+      key = ConsoleReadKey();
+    else
+      ConsoleSleep(5);
+  snprintf(line, sizeof line, "<escape:%d,%s>", escape_ticks,
+           key == kKeyEscape ? "escape" : "lost");
+  Show(line);
+  ConsoleRepaintWanted();
+  raise(SIGWINCH);  // noted by its handler before the idle
+  const int resize_ticks = ConsoleIdleTicks(10, 1000);
+  snprintf(line, sizeof line, "<noted:%d,%s>", resize_ticks,
+           ConsoleRepaintWanted() ? "repaint" : "none");
+  Show(line);
+  return 0;
+}
+
+TEST(Terminal, IdleTicksMeetAnEscapeUnderWayOrANotedResizeAfterOneTick) {
+  PtyChild child = StartOnPty(IdleTicksWithSomethingAlreadyThere);
+  ASSERT_TRUE(WaitToSee(child, "<escape>"));
+  Type(child, "\x1b");
+  EXPECT_TRUE(WaitToSee(child, "<escape:1,escape>", 15000)) << child.seen;
+  EXPECT_TRUE(WaitToSee(child, "<noted:1,repaint>", 15000)) << child.seen;
   EXPECT_EQ(Finish(child), 0);
 }
 
