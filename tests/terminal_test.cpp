@@ -479,15 +479,22 @@ TEST(Terminal, IdleTicksWaitOnceAndEndWhereAKeyOrAResizeComes) {
   EXPECT_EQ(Finish(child), 0);
 }
 
-// What is there already when the ticks are to be idled through is met at
-// the end of the first tick, as each tick's poll met it: an Escape whose
-// sequence may still come (its settle time runs tick by tick), and a
-// resize whose signal came before the idle. Either would otherwise wait
-// out the whole idle (here up to 10 s).
+// What is there already when the ticks are to be idled through: what the
+// game drew goes out before the idle, as before each tick's sleep (the test
+// types a key once it has seen it); an Escape whose sequence may still come
+// (its settle time runs tick by tick) and a resize whose signal came before
+// the idle are met at the end of the first tick, as each tick's poll met
+// them. Each would otherwise wait out the whole idle (here up to 10 s).
 int IdleTicksWithSomethingAlreadyThere() {
   ConsoleKeyMode(1);
   ConsoleKeyWaiting();
   char line[64];
+  ConsolePlaceCursor(0, 0);
+  ConsoleWrite("<drawn>", 7);  // not sent yet
+  const bool drawn_ended = ConsoleIdleTicks(10, 1000) < 1000;
+  snprintf(line, sizeof line, "<drawn:%s,%s>", drawn_ended ? "ended" : "slept on",
+           ConsoleKeyWaiting() && ConsoleReadKey() == 'd' ? "d" : "lost");
+  Show(line);
   Show("<escape>");
   ConsoleIdleTicks(10, 1000);  // ended by the Escape typed
   ConsoleKeyWaiting();         // read: its sequence may still come
@@ -510,8 +517,11 @@ int IdleTicksWithSomethingAlreadyThere() {
   return 0;
 }
 
-TEST(Terminal, IdleTicksMeetAnEscapeUnderWayOrANotedResizeAfterOneTick) {
+TEST(Terminal, IdleTicksSendTheDrawingAndMeetAnEscapeUnderWayOrANotedResize) {
   PtyChild child = StartOnPty(IdleTicksWithSomethingAlreadyThere);
+  ASSERT_TRUE(WaitToSee(child, "<drawn>"));
+  Type(child, "d");
+  EXPECT_TRUE(WaitToSee(child, "<drawn:ended,d>", 15000)) << child.seen;
   ASSERT_TRUE(WaitToSee(child, "<escape>"));
   Type(child, "\x1b");
   EXPECT_TRUE(WaitToSee(child, "<escape:1,escape>", 15000)) << child.seen;
