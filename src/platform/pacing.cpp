@@ -81,7 +81,11 @@ int PacedTicks(Pacing* p, const PacingClock& clock, int ms, int ticks, PacingWai
       // waited does.
       int64_t in_wait = Difference(later, began);
       if (in_wait < waited || in_wait > waited + kPacingStallNs) in_wait = waited;
-      int64_t done = (lead + in_wait) / length + 1;
+      // A key that woke it as a tick ended, or a moment after (the time a
+      // wake-up takes), is met there, as a poll after that tick's sleep met
+      // it; any later one where the tick under way ends.
+      int64_t done = (lead + in_wait - kPacingWakeNs + length - 1) / length;
+      if (done < 1) done = 1;
       if (done > ticks) done = ticks;
       p->deadline_ns = Later(start, done * length);
       int64_t rest = done * length + kPacingTickNs - waited;  // its real sleep

@@ -37,6 +37,11 @@ constexpr int64_t kPacingStallNs = 50 * 1000000LL;
 // The real sleep a pause may take beyond its length, for a sleep that ended
 // early and the system's rounding: one millisecond, the sleeps' unit.
 constexpr int64_t kPacingTickNs = 1000000LL;
+// How late a wake-up may come after the moment it was for (a sleep's end, a
+// key): something that wakes a run of pauses this soon after one of them
+// ended is met at that end, where a poll after the pause's own sleep, late
+// by as much, would have met it.
+constexpr int64_t kPacingWakeNs = 250000LL;
 
 // The next pause starts from now.
 void PacingRestart(Pacing* p);
