@@ -13,13 +13,11 @@
 #include "platform/keys.h"
 
 namespace {
-
 constexpr int kTickMs = 10;
 constexpr int kWaitTicks = 13;
+}  // namespace
 
-// A tick's poll, before its sleep: the picture drawn again when the console
-// says it may have been spoiled; a waiting key code goes to MoveHero.
-int PollOnce(RepaintFn repaint) {
+int PollTick(RepaintFn repaint) {
   int met = 0;
   if (repaint != nullptr && ConsoleRepaintWanted()) met |= repaint();
   if (met & kPursuitEnded) return met;
@@ -31,21 +29,13 @@ int PollOnce(RepaintFn repaint) {
   return met;
 }
 
-}  // namespace
-
-int PollTick(RepaintFn repaint) {
-  const int met = PollOnce(repaint);
-  if (!(met & kPursuitEnded)) ConsoleSleep(kTickMs);
-  return met;
-}
-
 // The 13 ticks, each a poll and its sleep; the ticks whose poll would find
 // nothing are slept through in one idle (on a console that can wait on its
 // keys), so that the wait costs a few wake-ups rather than 13.
 int PursuitWait(RepaintFn repaint) {
   int met = 0;
   for (int tick = 0; tick < kWaitTicks;) {
-    met |= PollOnce(repaint);
+    met |= PollTick(repaint);
     if (met & kPursuitEnded) break;
     tick += ConsoleIdleTicks(kTickMs, kWaitTicks - tick);
   }

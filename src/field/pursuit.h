@@ -17,9 +17,11 @@ typedef int (*RepaintFn)();
 
 // Takes the enemy's move; the flags of what its waits met.
 int ChaseHero(EnemyStatus& enemy, RepaintFn repaint = nullptr);
-// One tick: the picture drawn again when the console says it may have been
-// spoiled; a waiting key code goes to MoveHero; then 10 ms of sleep, unless
-// the repaint ended the pursuit. The flags of what it met.
+// A tick's poll: the picture drawn again when the console says it may have
+// been spoiled; a waiting key code goes to MoveHero. The flags of what it
+// met. Its 10 ms of sleep follow in PursuitWait, which sleeps through the
+// ticks whose poll would find nothing.
 int PollTick(RepaintFn repaint = nullptr);
-// 13 ticks, fewer when the pursuit ended; the flags of what they met.
+// 13 ticks, each a poll and 10 ms of sleep, fewer when the pursuit ended;
+// the flags of what they met.
 int PursuitWait(RepaintFn repaint = nullptr);
