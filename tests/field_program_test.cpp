@@ -542,6 +542,37 @@ TEST_F(AdventureTest, TheEndOfTheInputEndsTheFieldAtTheNextClosingPrompt) {
   }
 }
 
+TEST_F(AdventureTest, KeysThatEndWhileTheFieldComesInEndTheFieldAsQDoes) {
+  // An Escape typed as the field comes in is dropped with the rest; when it
+  // stood for the end of the keys (Ctrl-D), nothing can end the field any
+  // more, so it ends at once, on the map, before the Pawn next door comes.
+  struct Case {
+    const char* what;
+    bool later_key;  // a key comes well after the field stands
+    size_t battles;
+  } cases[] = {
+      {"the keys end during the wipes", false, 0},
+      {"an Escape during the wipes, more keys later", true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.Write(kHeroFile, kNextDoorHero);
+    std::error_code ignored;
+    std::filesystem::remove(kProgressFile, ignored);
+    current_piece = kPawn;
+    UseMemoryConsole(kMemoryMaxRows, 1000000);
+    Record(dir);
+    memory_console.key_source = nullptr;
+    MemoryFeedKey(kKeyEscape, 1000000);  // waiting as the wipes play
+    if (c.later_key) MemoryFeedKey('x', 1100000);
+    EXPECT_EQ(RunFieldProgram(), 0);
+    EXPECT_EQ(recording.battles.size(), c.battles);
+    if (c.battles == 0) {
+      EXPECT_EQ(dir.Read(kHeroFile), kNextDoorHero);
+    }
+  }
+}
+
 TEST_F(AdventureTest, ADefeatAtTheThirdPieceEndsWithTheFileAsSavedAfterTheSecond) {
   // The Bishop, faster than the hero however it grew, strikes first with an
   // attack of 60000: a thousand and more against a hundred or so hit points.

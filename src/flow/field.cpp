@@ -52,6 +52,9 @@ int RepaintField() {
   return 0;
 }
 
+// The keys ended while what was typed as the field came in was dropped.
+bool keys_ended_while_dropped = false;
+
 // The field comes in: the wipes over a clear screen, then the whole picture;
 // what was typed until it stands is dropped. 0 when q ended the size request.
 int ShowField() {
@@ -63,7 +66,14 @@ int ShowField() {
   ConsoleBeginScreen();
   PlayWipes(nullptr);
   DrawFieldPicture();
-  while (ConsoleKeyWaiting()) ConsoleReadKey();
+  keys_ended_while_dropped = false;
+  while (ConsoleKeyWaiting()) {
+    // The Escape that stands for the end of the keys (Ctrl-D) goes with
+    // them, but the end stays: nothing will come again, and the field ends
+    // at once, as with q, instead of going on with no key to end it.
+    const int code = ConsoleReadKey();
+    keys_ended_while_dropped = IsQuitKey(code) && ConsoleKeysEnded();
+  }
   return 1;
 }
 
@@ -82,6 +92,7 @@ bool QuitBetweenRounds() {
 // (kPursuitQuitKey) or the pursuit ended (kPursuitEnded).
 int PlayField() {
   if (PursuerMeetsHero()) return kRoundMet;
+  if (keys_ended_while_dropped) return kPursuitQuitKey;
   for (;;) {
     if (QuitBetweenRounds()) return kPursuitQuitKey;
     int round = FieldRound(RepaintField);
