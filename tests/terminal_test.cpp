@@ -442,17 +442,18 @@ int IdleTicksOnATerminal() {
 }
 
 // Until the child waits in the system's wait on its input (what the system
-// says it is doing), up to 5 s.
+// says it is doing), up to 5 s; at once where the system will not say (no
+// right to look), so that what follows is still checked, if not mid-wait.
 bool WaitUntilItWaitsOnItsInput(pid_t pid) {
   const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
   const std::string ppoll = std::to_string(SYS_ppoll) + " ";
   for (int k = 0; k < 5000; ++k) {
     FILE* f = fopen(path.c_str(), "r");
+    if (f == nullptr) return true;
     char doing[32] = {};
-    if (f != nullptr) {
-      if (fgets(doing, sizeof doing, f) == nullptr) doing[0] = 0;
-      fclose(f);
-    }
+    const bool said = fgets(doing, sizeof doing, f) != nullptr;
+    fclose(f);
+    if (!said) return true;
     if (std::string(doing).rfind(ppoll, 0) == 0) return true;
     poll(nullptr, 0, 1);
   }
